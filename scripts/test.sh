@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds everything and runs every test with CTest.
+# In CI (CI=true) or with RQM_WITH_FIREBIRD=1 it also starts a Firebird 3 server on 127.0.0.1
+# for the InterBase-dialect tests and stops it afterwards.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+with_firebird=0
+if [[ "${CI:-}" == true || "${RQM_WITH_FIREBIRD:-0}" == 1 ]]; then with_firebird=1; fi
+RQM_WITH_FIREBIRD=$with_firebird bash scripts/install-deps.sh
+
+preset=${RQM_PRESET:-default}
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"
+
+if ((with_firebird)) && [[ -f scripts/firebird.sh ]]; then
+  # shellcheck source=/dev/null
+  source scripts/firebird.sh
+  firebird_start
+  trap firebird_stop EXIT
+fi
+
+ctest --preset "$preset" -j"$(nproc)" --timeout 300

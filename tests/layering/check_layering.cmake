@@ -1,0 +1,22 @@
+# Fails when a file of module/, screen/ or filter/ includes QtWidgets, QtSql or QtNetwork, or
+# when host/ names the package.
+set(bad "")
+file(GLOB_RECURSE module_files ${ROOT}/module/*.h ${ROOT}/module/*.cpp ${ROOT}/screen/*.h
+     ${ROOT}/screen/*.cpp ${ROOT}/filter/*.h ${ROOT}/filter/*.cpp)
+foreach(f ${module_files})
+  file(STRINGS ${f} lines REGEX "#include[ \t]*[<\"](QtWidgets|QtSql|QtNetwork|QSql|QWidget|QNetwork|QTcp|QApplication|httplib)")
+  if(lines)
+    list(APPEND bad "${f}: ${lines}")
+  endif()
+endforeach()
+file(GLOB_RECURSE host_files ${ROOT}/host/*.h ${ROOT}/host/*.cpp)
+foreach(f ${host_files})
+  file(STRINGS ${f} lines REGEX "#include[ \t]*[<\"](module|screen|filter)/")
+  if(lines)
+    list(APPEND bad "${f}: ${lines}")
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "Layering broken:\n${bad}")
+endif()
+message(STATUS "layering ok")
