@@ -6,23 +6,23 @@
 
 // A failure with a text meant for the operator.
 class Exception : public std::runtime_error {
-public:
+ public:
   explicit Exception(const QString& message)
       : std::runtime_error(message.toStdString()), message_(message) {}
   const QString& Message() const { return message_; }
 
-private:
+ private:
   QString message_;
 };
 
 // Ends the running operation silently: the form's dispatch swallows it.
 class EAbort : public Exception {
-public:
+ public:
   EAbort() : Exception(QStringLiteral("Operation aborted")) {}
 };
 
 // A record-set operation that cannot be done in the set's state or on its data.
 class EDatabaseError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };

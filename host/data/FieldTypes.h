@@ -9,7 +9,8 @@ enum class TFieldType { ftString, ftFloat, ftDateTime };
 
 namespace rqm {
 
-// One column of a record packet or a record set: name, type and, for texts, the width in characters.
+// One column of a record packet or a record set: name, type and, for texts, the width in
+// characters.
 struct FieldDef {
   QString name;
   TFieldType type = TFieldType::ftString;

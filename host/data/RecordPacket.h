@@ -24,7 +24,7 @@ struct DeltaRow {
 
 // A packet the codec cannot read, with the reason.
 class PacketError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
@@ -33,7 +33,7 @@ public:
 // The unit of exchange with the application server. A data packet holds rows; a delta holds
 // changed rows with their states. Its format on the wire is documented in docs/record-packet.md.
 class RecordPacket {
-public:
+ public:
   rqm::FieldDefs fields;
   bool isDelta = false;
   QList<rqm::Row> rows;          // data packet

@@ -15,7 +15,7 @@ namespace rqm {
 // Copies share the bytes, so a change log keeps originals at no cost. A Row does not know its
 // fields: every accessor takes the field list the row was built with.
 class Row {
-public:
+ public:
   Row() = default;
 
   // A row of nulls.
@@ -26,16 +26,17 @@ public:
 
   bool isValid() const { return !bytes_.isEmpty(); }
   bool isNull(const FieldDefs& fields, int index) const;
-  QString text(const FieldDefs& fields, int index) const;      // null: empty
-  double number(const FieldDefs& fields, int index) const;     // null: 0
-  QDateTime dateTime(const FieldDefs& fields, int index) const;  // null: invalid (no date)
-  QVariant value(const FieldDefs& fields, int index) const;    // null: invalid QVariant
+  QString text(const FieldDefs& fields, int index) const;         // null: empty
+  QByteArrayView utf8(const FieldDefs& fields, int index) const;  // a text field's bytes
+  double number(const FieldDefs& fields, int index) const;        // null: 0
+  QDateTime dateTime(const FieldDefs& fields, int index) const;   // null: invalid (no date)
+  QVariant value(const FieldDefs& fields, int index) const;       // null: invalid QVariant
   QVariantList values(const FieldDefs& fields) const;
 
   bool sameValues(const Row& other) const { return bytes_ == other.bytes_; }
   qsizetype byteSize() const { return bytes_.size(); }
 
-private:
+ private:
   friend class RowBuilder;
   explicit Row(QByteArray bytes) : bytes_(std::move(bytes)) {}
   QByteArray bytes_;
@@ -43,18 +44,18 @@ private:
 
 // Builds a Row field by field, in field order. Used by the packet decoder and by record sets.
 class RowBuilder {
-public:
+ public:
   explicit RowBuilder(const FieldDefs& fields);
   void addNull();
-  void addText(QStringView text);          // cut to the field's size
+  void addText(QStringView text);                  // cut to the field's size
   void addUtf8(const char* data, qsizetype size);  // already valid UTF-8 and within the size
   void addNumber(double value);
   void addDateTime(const QDateTime& value);  // invalid: null
-  void addDateTimeStamp(qint64 stamp);      // see dateTimeStamp()
+  void addDateTimeStamp(qint64 stamp);       // see dateTimeStamp()
   int nextIndex() const { return next_; }
   Row take();
 
-private:
+ private:
   const FieldDefs& fields_;
   QByteArray bytes_;
   int next_ = 0;

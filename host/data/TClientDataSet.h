@@ -15,7 +15,7 @@
 #include "host/data/TField.h"
 
 class TClientDataSet {
-public:
+ public:
   using Event = std::function<void(TClientDataSet&)>;
 
   explicit TClientDataSet(QString name = {});
@@ -64,7 +64,8 @@ public:
   int RecNo() const;  // 1-based; 0 when empty or inserting
   int RecordCount() const { return int(records_.size()); }
   bool IsEmpty() const;
-  bool Locate(const QStringList& keyFields, const QVariantList& values, bool caseInsensitive = true);
+  bool Locate(const QStringList& keyFields, const QVariantList& values,
+              bool caseInsensitive = true);
 
   int ChangeCount() const;
   void MergeChangeLog();
@@ -86,7 +87,7 @@ public:
   void setFieldValue(int fieldIndex, const QVariant& value);
   bool focusField(TField& field);
 
-private:
+ private:
   struct Record {
     rqm::Row current;
     rqm::Row original;  // values at the last load or merge; invalid for inserted records
@@ -112,12 +113,12 @@ private:
 
   QString name_;
   std::vector<std::unique_ptr<TField>> fields_;
-  rqm::FieldDefs storage_;        // the columns rows are kept in: the loaded packet's fields
+  rqm::FieldDefs storage_;         // the columns rows are kept in: the loaded packet's fields
   std::vector<int> storageIndex_;  // declared field -> storage column
   std::vector<Record> records_;
   std::vector<DeletedRecord> deleted_;
   TDataSetState state_ = TDataSetState::dsInactive;
-  int current_ = -1;    // index of the current record; while inserting, where it will go
+  int current_ = -1;  // index of the current record; while inserting, where it will go
   bool eof_ = true;
   bool bof_ = true;
   bool modified_ = false;

@@ -4,7 +4,7 @@
 class TField;
 
 class TDataSetObserver {
-public:
+ public:
   virtual ~TDataSetObserver() = default;
   virtual void dataSetStateChanged() {}
   // A new current record or new content (field is null), or one field of the current record.

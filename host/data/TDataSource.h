@@ -7,7 +7,7 @@
 #include "host/data/TClientDataSet.h"
 
 class TDataSource : public TDataSetObserver {
-public:
+ public:
   explicit TDataSource(QString name = {}, TClientDataSet* dataSet = nullptr);
   ~TDataSource() override;
   TDataSource(const TDataSource&) = delete;
@@ -33,7 +33,7 @@ public:
   void dataSetUpdateRecord() override;
   bool dataSetFocusControl(TField& field) override;
 
-private:
+ private:
   QString name_;
   TClientDataSet* dataSet_ = nullptr;
   std::vector<TDataSetObserver*> links_;

@@ -11,7 +11,7 @@
 class TClientDataSet;
 
 class TField {
-public:
+ public:
   TField(TClientDataSet& dataSet, int index, rqm::FieldDef def, QString label);
   TField(const TField&) = delete;
   TField& operator=(const TField&) = delete;
@@ -29,13 +29,13 @@ public:
   int DisplayWidth = 0;  // characters; 0 for the field's size
 
   bool IsNull() const;
-  void Clear();  // sets the value to null
+  void Clear();            // sets the value to null
   QVariant Value() const;  // invalid when null
   void SetValue(const QVariant& value);
 
-  QString AsString() const;       // null: empty
-  double AsFloat() const;         // null: 0
-  QDateTime AsDateTime() const;   // null: invalid, the "no date" value
+  QString AsString() const;      // null: empty
+  double AsFloat() const;        // null: 0
+  QDateTime AsDateTime() const;  // null: invalid, the "no date" value
   void SetAsString(const QString& text);
   void SetAsFloat(double value);
   void SetAsDateTime(const QDateTime& value);  // invalid: null
@@ -55,7 +55,7 @@ public:
   // The value's own text, as AsString gives it, without handlers.
   static QString formatValue(const QVariant& value, TFieldType type);
 
-private:
+ private:
   QString handlerText(bool displayText) const;
 
   TClientDataSet& dataSet_;

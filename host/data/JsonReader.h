@@ -1,0 +1,42 @@
+// A strict, allocation-light JSON reader over UTF-8 bytes, for record packets.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace rqm {
+
+class JsonReader {
+ public:
+  explicit JsonReader(QByteArrayView json)
+      : begin_(json.data()), pos_(begin_), end_(begin_ + json.size()) {}
+
+  void skipSpace();
+  char peek();  // after skipping blanks; '\0' at the end
+  void expect(char c);
+  bool consume(char c);  // after blanks: takes c when it is next
+  // Reads a string into `utf8` (unescaped, validated UTF-8).
+  void readString(QByteArray& utf8);
+  QString readString();
+  double readNumber();
+  bool readBool();
+  bool readNull();  // takes a null when it is next
+  void skipValue();
+  void expectEnd();
+  qsizetype offset() const { return pos_ - begin_; }
+  void seek(qsizetype offset) { pos_ = begin_ + offset; }
+
+  [[noreturn]] void fail(const QString& what) const;
+
+ private:
+  void readLiteral(const char* word);
+  void appendUtf8Checked(QByteArray& out, const char* from, const char* to);
+  void skipDepth(int depth);
+
+  const char* begin_;
+  const char* pos_;
+  const char* end_;
+};
+
+}  // namespace rqm

@@ -1,0 +1,466 @@
+#include "host/data/RecordPacket.h"
+
+#include <QDate>
+#include <QJsonDocument>
+#include <QTime>
+#include <charconv>
+#include <cmath>
+
+#include "host/data/JsonReader.h"
+
+namespace {
+
+using rqm::DeltaRow;
+using rqm::FieldDef;
+using rqm::FieldDefs;
+using rqm::JsonReader;
+using rqm::Row;
+using rqm::RowBuilder;
+
+const QString formatName = QStringLiteral("rqm-packet/1");
+
+// ---- reading ----
+
+qsizetype utf8Characters(const QByteArray& utf8) {
+  qsizetype count = 0;
+  for (char c : utf8)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+qsizetype utf8PrefixBytes(const QByteArray& utf8, qsizetype characters) {
+  qsizetype count = 0;
+  for (qsizetype i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+      if (count == characters) return i;
+      ++count;
+    }
+  }
+  return utf8.size();
+}
+
+bool digits(const QByteArray& s, int from, int count, int& value) {
+  value = 0;
+  for (int i = from; i < from + count; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    value = value * 10 + (s[i] - '0');
+  }
+  return true;
+}
+
+// "yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss" or "yyyy-MM-ddTHH:mm:ss.zzz", a naive local date-time.
+bool parseDateTime(const QByteArray& s, QDateTime& out) {
+  int y, mo, d, h = 0, mi = 0, se = 0, ms = 0;
+  if (s.size() != 10 && s.size() != 19 && s.size() != 23) return false;
+  if (!digits(s, 0, 4, y) || s[4] != '-' || !digits(s, 5, 2, mo) || s[7] != '-' ||
+      !digits(s, 8, 2, d))
+    return false;
+  if (s.size() >= 19 && (s[10] != 'T' || !digits(s, 11, 2, h) || s[13] != ':' ||
+                         !digits(s, 14, 2, mi) || s[16] != ':' || !digits(s, 17, 2, se)))
+    return false;
+  if (s.size() == 23 && (s[19] != '.' || !digits(s, 20, 3, ms))) return false;
+  const QDate date(y, mo, d);
+  const QTime time(h, mi, se, ms);
+  if (!date.isValid() || !time.isValid()) return false;
+  out = QDateTime(date, time);
+  return true;
+}
+
+class PacketReader {
+ public:
+  explicit PacketReader(QByteArrayView json) : r_(json) {}
+
+  RecordPacket read() {
+    bool haveFormat = false, haveDelta = false, haveFields = false;
+    qsizetype rowsAt = -1;
+    bool rowsReadAsDelta = false, rowsRead = false;
+    r_.expect('{');
+    if (!r_.consume('}')) {
+      do {
+        const QString key = r_.readString();
+        r_.expect(':');
+        if (key == QLatin1String("format")) {
+          once(haveFormat, key);
+          if (r_.peek() != '"') r_.fail(QStringLiteral("\"format\" must be a text"));
+          const QString format = r_.readString();
+          if (format != formatName)
+            r_.fail(QStringLiteral("unsupported format \"%1\", expected \"%2\"")
+                        .arg(format, formatName));
+        } else if (key == QLatin1String("delta")) {
+          once(haveDelta, key);
+          packet_.isDelta = r_.readBool();
+        } else if (key == QLatin1String("fields")) {
+          once(haveFields, key);
+          readFields();
+        } else if (key == QLatin1String("rows")) {
+          if (rowsAt >= 0) r_.fail(QStringLiteral("\"rows\" given twice"));
+          r_.skipSpace();
+          rowsAt = r_.offset();
+          if (haveFields) {
+            readRows();
+            rowsRead = true;
+            rowsReadAsDelta = packet_.isDelta;
+          } else {
+            r_.skipValue();
+          }
+        } else {
+          r_.fail(QStringLiteral("unknown member \"%1\"").arg(key));
+        }
+      } while (r_.consume(','));
+    }
+    r_.expect('}');
+    r_.expectEnd();
+    if (!haveFormat) r_.fail(QStringLiteral("missing \"format\""));
+    if (!haveFields) r_.fail(QStringLiteral("missing \"fields\""));
+    if (rowsAt < 0) r_.fail(QStringLiteral("missing \"rows\""));
+    if (!rowsRead || rowsReadAsDelta != packet_.isDelta) {
+      packet_.rows.clear();
+      packet_.changes.clear();
+      r_.seek(rowsAt);
+      readRows();
+    }
+    return std::move(packet_);
+  }
+
+ private:
+  void once(bool& seen, const QString& key) {
+    if (seen) r_.fail(QStringLiteral("\"%1\" given twice").arg(key));
+    seen = true;
+  }
+
+  void readFields() {
+    r_.expect('[');
+    if (r_.consume(']')) return;
+    do {
+      FieldDef def;
+      bool haveName = false, haveType = false, haveSize = false;
+      r_.expect('{');
+      if (!r_.consume('}')) {
+        do {
+          const QString key = r_.readString();
+          r_.expect(':');
+          if (key == QLatin1String("name")) {
+            once(haveName, key);
+            def.name = r_.readString();
+          } else if (key == QLatin1String("type")) {
+            once(haveType, key);
+            const QString type = r_.readString();
+            if (type == QLatin1String("string"))
+              def.type = TFieldType::ftString;
+            else if (type == QLatin1String("float"))
+              def.type = TFieldType::ftFloat;
+            else if (type == QLatin1String("datetime"))
+              def.type = TFieldType::ftDateTime;
+            else
+              r_.fail(QStringLiteral("unknown field type \"%1\"").arg(type));
+          } else if (key == QLatin1String("size")) {
+            once(haveSize, key);
+            const double size = r_.readNumber();
+            if (size < 0 || size > 1'000'000 || size != std::floor(size))
+              r_.fail(QStringLiteral("bad size of field %1").arg(packet_.fields.size() + 1));
+            def.size = int(size);
+          } else {
+            r_.fail(QStringLiteral("unknown member \"%1\" of a field").arg(key));
+          }
+        } while (r_.consume(','));
+      }
+      r_.expect('}');
+      const int number = int(packet_.fields.size()) + 1;
+      if (!haveName || def.name.isEmpty())
+        r_.fail(QStringLiteral("field %1 has no name").arg(number));
+      if (!haveType) r_.fail(QStringLiteral("field %1 has no type").arg(def.name));
+      if (def.type == TFieldType::ftString && (!haveSize || def.size < 1))
+        r_.fail(QStringLiteral("text field %1 needs a size of at least 1").arg(def.name));
+      if (def.type != TFieldType::ftString && def.size != 0)
+        r_.fail(QStringLiteral("field %1 is not a text and takes no size").arg(def.name));
+      if (packet_.fieldIndex(def.name) >= 0)
+        r_.fail(QStringLiteral("field %1 given twice").arg(def.name));
+      packet_.fields.append(def);
+    } while (r_.consume(','));
+    r_.expect(']');
+  }
+
+  void readRows() {
+    r_.expect('[');
+    if (r_.consume(']')) return;
+    do {
+      ++rowNumber_;
+      if (packet_.isDelta)
+        packet_.changes.append(readDeltaRow());
+      else
+        packet_.rows.append(readValues(false));
+    } while (r_.consume(','));
+    r_.expect(']');
+    rowNumber_ = 0;
+  }
+
+  DeltaRow readDeltaRow() {
+    DeltaRow row;
+    bool haveState = false, haveValues = false, haveOriginal = false;
+    r_.expect('{');
+    if (!r_.consume('}')) {
+      do {
+        const QString key = r_.readString();
+        r_.expect(':');
+        if (key == QLatin1String("state")) {
+          once(haveState, key);
+          const QString state = r_.readString();
+          if (state == QLatin1String("inserted"))
+            row.state = TRowState::Inserted;
+          else if (state == QLatin1String("modified"))
+            row.state = TRowState::Modified;
+          else if (state == QLatin1String("deleted"))
+            row.state = TRowState::Deleted;
+          else
+            r_.fail(QStringLiteral("row %1: unknown state \"%2\"").arg(rowNumber_).arg(state));
+        } else if (key == QLatin1String("values")) {
+          once(haveValues, key);
+          row.values = readValues(true);
+        } else if (key == QLatin1String("original")) {
+          once(haveOriginal, key);
+          row.original = readValues(true);
+        } else {
+          r_.fail(QStringLiteral("row %1: unknown member \"%2\"").arg(rowNumber_).arg(key));
+        }
+      } while (r_.consume(','));
+    }
+    r_.expect('}');
+    if (!haveState) r_.fail(QStringLiteral("row %1 has no state").arg(rowNumber_));
+    const bool needsValues = row.state != TRowState::Deleted;
+    const bool needsOriginal = row.state != TRowState::Inserted;
+    if (haveValues != needsValues || haveOriginal != needsOriginal)
+      r_.fail(QStringLiteral("row %1: an inserted row carries values, a modified row values and "
+                             "original, a deleted row original only")
+                  .arg(rowNumber_));
+    return row;
+  }
+
+  [[noreturn]] void failValue(int field, const QString& what) {
+    r_.fail(QStringLiteral("row %1, field %2: %3")
+                .arg(rowNumber_)
+                .arg(packet_.fields[field].name, what));
+  }
+
+  Row readValues(bool strictSize) {
+    const FieldDefs& fields = packet_.fields;
+    const int count = int(fields.size());
+    RowBuilder builder(fields);
+    r_.expect('[');
+    for (int i = 0; i < count; ++i) {
+      if (i > 0 && !r_.consume(',')) {
+        if (r_.peek() == ']')
+          r_.fail(QStringLiteral("row %1 has %2 values, %3 expected")
+                      .arg(rowNumber_)
+                      .arg(i)
+                      .arg(count));
+        r_.fail(QStringLiteral("row %1: expected ','").arg(rowNumber_));
+      }
+      if (i == 0 && r_.peek() == ']' && count > 0)
+        r_.fail(QStringLiteral("row %1 has 0 values, %2 expected").arg(rowNumber_).arg(count));
+      if (r_.readNull()) {
+        builder.addNull();
+        continue;
+      }
+      const char next = r_.peek();
+      switch (fields[i].type) {
+        case TFieldType::ftString: {
+          if (next != '"') failValue(i, QStringLiteral("expected a text"));
+          r_.readString(scratch_);
+          const qsizetype characters = utf8Characters(scratch_);
+          if (characters > fields[i].size) {
+            if (strictSize)
+              failValue(i, QStringLiteral("text of %1 characters, longer than the field's %2")
+                               .arg(characters)
+                               .arg(fields[i].size));
+            scratch_.truncate(utf8PrefixBytes(scratch_, fields[i].size));
+          }
+          builder.addUtf8(scratch_.constData(), scratch_.size());
+          break;
+        }
+        case TFieldType::ftFloat:
+          if (next != '-' && (next < '0' || next > '9'))
+            failValue(i, QStringLiteral("expected a number"));
+          builder.addNumber(r_.readNumber());
+          break;
+        case TFieldType::ftDateTime: {
+          if (next != '"') failValue(i, QStringLiteral("expected a date-time text"));
+          r_.readString(scratch_);
+          QDateTime value;
+          if (!parseDateTime(scratch_, value))
+            failValue(i, QStringLiteral("\"%1\" is not a date-time (yyyy-MM-ddTHH:mm:ss)")
+                             .arg(QString::fromUtf8(scratch_)));
+          builder.addDateTime(value);
+          break;
+        }
+      }
+    }
+    if (r_.peek() == ',')
+      r_.fail(QStringLiteral("row %1 has more than %2 values").arg(rowNumber_).arg(count));
+    r_.expect(']');
+    return builder.take();
+  }
+
+  JsonReader r_;
+  RecordPacket packet_;
+  QByteArray scratch_;
+  int rowNumber_ = 0;
+};
+
+// ---- writing ----
+
+void appendEscaped(QByteArray& out, QByteArrayView utf8) {
+  out.append('"');
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(utf8.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"':
+        out.append("\\\"");
+        break;
+      case '\\':
+        out.append("\\\\");
+        break;
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\r':
+        out.append("\\r");
+        break;
+      case '\t':
+        out.append("\\t");
+        break;
+      default: {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", c);
+        out.append(buf);
+      }
+    }
+  }
+  out.append(utf8.data() + run, utf8.size() - run);
+  out.append('"');
+}
+
+void appendValues(QByteArray& out, const FieldDefs& fields, const Row& row) {
+  out.append('[');
+  for (int i = 0; i < fields.size(); ++i) {
+    if (i) out.append(',');
+    if (row.isNull(fields, i)) {
+      out.append("null");
+      continue;
+    }
+    switch (fields[i].type) {
+      case TFieldType::ftString:
+        appendEscaped(out, row.utf8(fields, i));
+        break;
+      case TFieldType::ftFloat: {
+        const double v = row.number(fields, i);
+        if (!std::isfinite(v)) {
+          out.append("null");
+          break;
+        }
+        char buf[32];
+        const auto result = std::to_chars(buf, buf + sizeof buf, v);
+        out.append(buf, result.ptr - buf);
+        break;
+      }
+      case TFieldType::ftDateTime: {
+        const QDateTime dt = row.dateTime(fields, i);
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        char buf[40];
+        int n = std::snprintf(buf, sizeof buf, "\"%04d-%02d-%02dT%02d:%02d:%02d", d.year(),
+                              d.month(), d.day(), t.hour(), t.minute(), t.second());
+        if (t.msec()) n += std::snprintf(buf + n, sizeof buf - n, ".%03d", t.msec());
+        buf[n++] = '"';
+        out.append(buf, n);
+        break;
+      }
+    }
+  }
+  out.append(']');
+}
+
+const char* stateName(TRowState state) {
+  switch (state) {
+    case TRowState::Inserted:
+      return "inserted";
+    case TRowState::Modified:
+      return "modified";
+    case TRowState::Deleted:
+      return "deleted";
+    case TRowState::Unchanged:
+      break;
+  }
+  return "unchanged";
+}
+
+}  // namespace
+
+QByteArray RecordPacket::toJson() const {
+  QByteArray out;
+  out.reserve(256 + rowCount() * (fields.size() * 12));
+  out.append("{\"format\":\"");
+  out.append(formatName.toLatin1());
+  out.append('"');
+  if (isDelta) out.append(",\"delta\":true");
+  out.append(",\"fields\":[");
+  for (int i = 0; i < fields.size(); ++i) {
+    if (i) out.append(',');
+    out.append("{\"name\":");
+    appendEscaped(out, fields[i].name.toUtf8());
+    out.append(",\"type\":\"");
+    out.append(rqm::fieldTypeName(fields[i].type));
+    out.append('"');
+    if (fields[i].type == TFieldType::ftString) {
+      out.append(",\"size\":");
+      out.append(QByteArray::number(fields[i].size));
+    }
+    out.append('}');
+  }
+  out.append("],\"rows\":[");
+  bool first = true;
+  auto separate = [&] {
+    out.append(first ? "\n" : ",\n");
+    first = false;
+  };
+  if (isDelta) {
+    for (const DeltaRow& change : changes) {
+      if (change.state == TRowState::Unchanged) continue;
+      separate();
+      out.append("{\"state\":\"");
+      out.append(stateName(change.state));
+      out.append('"');
+      if (change.state != TRowState::Deleted) {
+        out.append(",\"values\":");
+        appendValues(out, fields, change.values);
+      }
+      if (change.state != TRowState::Inserted) {
+        out.append(",\"original\":");
+        appendValues(out, fields, change.original);
+      }
+      out.append('}');
+    }
+  } else {
+    for (const Row& row : rows) {
+      separate();
+      appendValues(out, fields, row);
+    }
+  }
+  out.append("]}");
+  return out;
+}
+
+RecordPacket RecordPacket::fromJson(QByteArrayView json) {
+  return PacketReader(json).read();
+}
+
+QJsonObject RecordPacket::toJsonObject() const {
+  return QJsonDocument::fromJson(toJson()).object();
+}
+
+RecordPacket RecordPacket::fromJsonObject(const QJsonObject& object) {
+  return fromJson(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
