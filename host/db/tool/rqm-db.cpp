@@ -1,0 +1,65 @@
+// rqm-db: creates a host database (schema, demo data) and fills it with large data sets.
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <cstdio>
+
+#include "host/data/Exceptions.h"
+#include "host/db/DatabaseUrl.h"
+#include "host/db/SqlConnection.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: rqm-db create [--demo] <database-url>\n"
+    "\n"
+    "  create     creates the schema in a new, empty database; with --demo also the demo data\n"
+    "\n"
+    "URL forms: sqlite:/abs/path.db, interbase://user@127.0.0.1:3050//abs/path.fdb,\n"
+    "mssql://user@dsn-or-host/db, oracle://user@host:port/service. The password comes from\n"
+    "RQM_DB_PASSWORD or the file named by RQM_DB_PASSWORD_FILE.\n";
+
+int create(const QStringList& args) {
+  bool demo = false;
+  QString url;
+  for (const QString& arg : args) {
+    if (arg == u"--demo")
+      demo = true;
+    else if (url.isEmpty() && !arg.startsWith(u"--"))
+      url = arg;
+    else
+      throw Exception(QStringLiteral("Unexpected argument \"%1\".").arg(arg));
+  }
+  if (url.isEmpty()) throw Exception(QStringLiteral("The database URL is missing."));
+  const auto parsed = rqm::db::DatabaseUrl::parse(url);
+  {
+    QSqlDatabase db = rqm::db::openConnection(parsed, QStringLiteral("rqm-db"));
+    if (rqm::db::hasSchema(db))
+      throw Exception(QStringLiteral("%1 already holds the schema; nothing was changed.")
+                          .arg(parsed.display()));
+    rqm::db::createSchema(db, parsed.dialect, demo);
+  }
+  rqm::db::closeConnection(QStringLiteral("rqm-db"));
+  std::printf("Created %s%s.\n", qPrintable(parsed.display()), demo ? " with the demo data" : "");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
+    std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
+    return args.isEmpty() ? 2 : 0;
+  }
+  const QString command = args.takeFirst();
+  try {
+    if (command == u"create") return create(args);
+    std::fprintf(stderr, "rqm-db: unknown command \"%s\"\n\n%s", qPrintable(command), kUsage);
+    return 2;
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "rqm-db: %s\n", qPrintable(e.Message()));
+    return 1;
+  }
+}

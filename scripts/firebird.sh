@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Starts and stops a Firebird 3 server on 127.0.0.1:3050 for the InterBase-dialect tests.
+# Source it, then call firebird_start (as root; the server runs as the user firebird) and
+# firebird_stop. firebird_start exports:
+#   RQM_FIREBIRD_URL   interbase:// URL of a new, empty test database (UTF8)
+#   RQM_FIREBIRD_DIR   a folder the server may create more databases in (firebird_create_database)
+#   RQM_DB_PASSWORD, ISC_USER, ISC_PASSWORD   the SYSDBA login of that server
+# The SYSDBA password is RQM_FIREBIRD_PASSWORD when set, else a fixed test-only default; it is
+# passed on standard input and in the environment, never on a command line.
+
+FIREBIRD_SERVER=${FIREBIRD_SERVER:-/usr/sbin/firebird}
+FIREBIRD_SECURITY_DB=${FIREBIRD_SECURITY_DB:-/var/lib/firebird/3.0/system/security3.fdb}
+FIREBIRD_PORT=3050
+
+_firebird_port_open() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$FIREBIRD_PORT") 2>/dev/null
+}
+
+_firebird_as_server_user() {
+  setpriv --reuid=firebird --regid=firebird --init-groups "$@"
+}
+
+# firebird_create_database <file name>: creates an empty UTF8 database in RQM_FIREBIRD_DIR and
+# prints its URL.
+firebird_create_database() {
+  local file="$RQM_FIREBIRD_DIR/$1"
+  printf "CREATE DATABASE 'localhost:%s' DEFAULT CHARACTER SET UTF8;\n" "$file" |
+    isql-fb -q >/dev/null || return 1
+  printf 'interbase://SYSDBA@127.0.0.1:%s/%s\n' "$FIREBIRD_PORT" "$file"
+}
+
+firebird_start() {
+  if [[ -n "${FIREBIRD_PID:-}" ]]; then
+    echo "firebird: already started (process $FIREBIRD_PID)" >&2
+    return 0
+  fi
+  if [[ ! -x "$FIREBIRD_SERVER" ]] || ! command -v isql-fb >/dev/null; then
+    echo "firebird: $FIREBIRD_SERVER or isql-fb is missing; run RQM_WITH_FIREBIRD=1 bash scripts/install-deps.sh" >&2
+    return 1
+  fi
+  if _firebird_port_open; then
+    echo "firebird: 127.0.0.1:$FIREBIRD_PORT is already in use by another server; stop it first" >&2
+    return 1
+  fi
+
+  local password=${RQM_FIREBIRD_PASSWORD:-rqm-firebird-test}
+  # The security database is opened directly (embedded) while no server runs.
+  printf "CREATE OR ALTER USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" \
+    "${password//\'/\'\'}" |
+    _firebird_as_server_user isql-fb -q -user SYSDBA "$FIREBIRD_SECURITY_DB" >/dev/null || {
+    echo "firebird: cannot set the SYSDBA password in $FIREBIRD_SECURITY_DB" >&2
+    return 1
+  }
+
+  # setpriv runs directly (not through a function) so that $! is the server's own process id.
+  setpriv --reuid=firebird --regid=firebird --init-groups "$FIREBIRD_SERVER" </dev/null >/dev/null 2>&1 &
+  FIREBIRD_PID=$!
+  local waited=0
+  until _firebird_port_open; do
+    if ! kill -0 "$FIREBIRD_PID" 2>/dev/null || ((waited >= 100)); then
+      echo "firebird: the server did not start listening on 127.0.0.1:$FIREBIRD_PORT" >&2
+      firebird_stop
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+
+  export ISC_USER=SYSDBA ISC_PASSWORD="$password" RQM_DB_PASSWORD="$password"
+  RQM_FIREBIRD_DIR=$(mktemp -d /tmp/rqm-firebird.XXXXXX)
+  export RQM_FIREBIRD_DIR
+  chown firebird:firebird "$RQM_FIREBIRD_DIR"
+  chmod 700 "$RQM_FIREBIRD_DIR"
+  RQM_FIREBIRD_URL=$(firebird_create_database rqm-test.fdb) || {
+    echo "firebird: cannot create the test database in $RQM_FIREBIRD_DIR" >&2
+    firebird_stop
+    return 1
+  }
+  export RQM_FIREBIRD_URL
+  echo "firebird: server $FIREBIRD_PID on 127.0.0.1:$FIREBIRD_PORT, test database $RQM_FIREBIRD_URL" >&2
+}
+
+firebird_stop() {
+  if [[ -n "${FIREBIRD_PID:-}" ]]; then
+    kill -TERM "$FIREBIRD_PID" 2>/dev/null || true
+    local waited=0
+    while kill -0 "$FIREBIRD_PID" 2>/dev/null && ((waited < 100)); do
+      sleep 0.1
+      waited=$((waited + 1))
+    done
+    if kill -0 "$FIREBIRD_PID" 2>/dev/null; then
+      echo "firebird: process $FIREBIRD_PID did not stop; killing it" >&2
+      kill -KILL "$FIREBIRD_PID" 2>/dev/null || true
+    fi
+    wait "$FIREBIRD_PID" 2>/dev/null || true
+    unset FIREBIRD_PID
+  fi
+  if [[ -n "${RQM_FIREBIRD_DIR:-}" && -d "$RQM_FIREBIRD_DIR" ]]; then
+    rm -rf "$RQM_FIREBIRD_DIR"
+  fi
+  unset RQM_FIREBIRD_URL RQM_FIREBIRD_DIR
+}
