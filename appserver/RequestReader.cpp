@@ -1,0 +1,185 @@
+#include "appserver/RequestReader.h"
+
+#include <QSqlQuery>
+
+#include "appserver/PacketLayouts.h"
+
+namespace rqm::appserver {
+
+namespace {
+
+// Where each field of the request list comes from; empty: a display field sent as null.
+const QStringList& requestColumns() {
+  static const QStringList columns{"s.CDFILISOLI",
+                                   "fs.NMFILIAL",
+                                   "s.NRSOLISUPRI",
+                                   "s.CDFILAPROVSOLI",
+                                   "fa.NMFILIAL",
+                                   "s.IDSITUSOLISUP",
+                                   "s.CDCENTCUST",
+                                   "cc.NMCENTCUST",
+                                   "s.IDACERTOSOLISUP",
+                                   "s.CDTIPOSUPRI",
+                                   "",
+                                   "ts.NMTIPOSUPRI",
+                                   "s.CDOPERSOLI",
+                                   "op.NMOPERADOR",
+                                   "s.DTSOLISUPRI",
+                                   "s.CDFORNBENEF",
+                                   "fo.NMFANTFORN",
+                                   "s.DTINIUTILIZASUP",
+                                   "s.DTFINUTILIZASUP",
+                                   "s.IDFATURASOLISUP",
+                                   "s.CDCLIENTE",
+                                   "cl.NMFANTCLIE",
+                                   "s.NRVERPROPFAS",
+                                   "s.CDTIPOSERV",
+                                   "s.NRSERVPROP",
+                                   "s.VRAPROVADOSUP",
+                                   "s.CDBANCDEST",
+                                   "s.CDAGENDEST",
+                                   "s.CDCCORDEST",
+                                   "s.NRSOLISUPPREST",
+                                   "s.NRPRESTACONTA",
+                                   "",
+                                   "s.DSOBSSOLISUP",
+                                   "s.NRPROPOSFAS",
+                                   "fo.NMRAZSOCFORN",
+                                   "fo.NRINSJURFORN",
+                                   "cl.NMRAZSOCCLIE",
+                                   "cl.NRINSJURCLIE",
+                                   "fo.IDTPIJURFORN",
+                                   "s.IDREEMBSOLISUPR",
+                                   "s.IDTPRECSOLISUPR",
+                                   "s.DTCONCPRESTCONT",
+                                   "s.DTLIBESOLISUPRI",
+                                   "s.INFOSOLISUPRI"};
+  return columns;
+}
+
+QString placeholders(qsizetype count) {
+  QStringList marks(count, QStringLiteral("?"));
+  return marks.join(QLatin1Char(','));
+}
+
+void addValue(RowBuilder& builder, TFieldType type, const QVariant& value) {
+  if (value.isNull() || !value.isValid()) {
+    builder.addNull();
+    return;
+  }
+  switch (type) {
+    case TFieldType::ftString:
+      builder.addText(value.toString());
+      break;
+    case TFieldType::ftFloat:
+      builder.addNumber(value.toDouble());
+      break;
+    case TFieldType::ftDateTime:
+      builder.addDateTime(Sql::readable(type, value).toDateTime());
+      break;
+  }
+}
+
+// Reads every row of `query` into a packet of `fields`; `columnOf[i]` is the query column of
+// field i, or -1 for a field sent as null.
+RecordPacket readPacket(QSqlQuery& query, const FieldDefs& fields, const QList<int>& columnOf) {
+  RecordPacket packet;
+  packet.fields = fields;
+  while (query.next()) {
+    RowBuilder builder(packet.fields);
+    for (int i = 0; i < fields.size(); ++i) {
+      if (columnOf[i] < 0)
+        builder.addNull();
+      else
+        addValue(builder, fields[i].type, query.value(columnOf[i]));
+    }
+    packet.rows.append(builder.take());
+  }
+  return packet;
+}
+
+}  // namespace
+
+RecordPacket RequestReader::requests(const RequestFilter& filter) {
+  QStringList select;
+  QList<int> columnOf;
+  for (const QString& column : requestColumns()) {
+    if (column.isEmpty()) {
+      columnOf.append(-1);
+    } else {
+      columnOf.append(int(select.size()));
+      select.append(column);
+    }
+  }
+  QString statement = QStringLiteral(
+                          "SELECT %1 FROM SOLISUPRI s"
+                          " LEFT JOIN FILIAL fs ON fs.CDFILIAL = s.CDFILISOLI"
+                          " LEFT JOIN FILIAL fa ON fa.CDFILIAL = s.CDFILAPROVSOLI"
+                          " LEFT JOIN CENTCUST cc ON cc.CDCENTCUST = s.CDCENTCUST"
+                          " LEFT JOIN TIPOSUPRI ts ON ts.CDTIPOSUPRI = s.CDTIPOSUPRI"
+                          " LEFT JOIN OPERADOR op ON op.CDOPERADOR = s.CDOPERSOLI"
+                          " LEFT JOIN FORNECEDOR fo ON fo.CDFORNECED = s.CDFORNBENEF"
+                          " LEFT JOIN CLIENTE cl ON cl.CDCLIENTE = s.CDCLIENTE"
+                          " WHERE (s.CDOPERSOLI = ?"
+                          " OR EXISTS (SELECT 1 FROM OPERAPROVSUPRI ap"
+                          " WHERE ap.CDFORNECED = s.CDFORNBENEF AND ap.CDGERENTEAPROV = ?)"
+                          " OR EXISTS (SELECT 1 FROM OPERTIPOSUPRI ot"
+                          " WHERE ot.CDTIPOSUPRI = s.CDTIPOSUPRI AND ot.CDOPERADOR = ?))")
+                          .arg(select.join(QLatin1Char(',')));
+  QVariantList values{filter.operatorCode, filter.operatorCode, filter.operatorCode};
+  const auto restrict = [&](const QString& column, const QStringList& keys) {
+    if (keys.isEmpty()) return;
+    statement += QStringLiteral(" AND %1 IN (%2)").arg(column, placeholders(keys.size()));
+    for (const QString& key : keys)
+      values.append(key);
+  };
+  restrict(QStringLiteral("s.CDTIPOSUPRI"), filter.supplyTypes);
+  restrict(QStringLiteral("s.CDFORNBENEF"), filter.suppliers);
+  restrict(QStringLiteral("s.IDSITUSOLISUP"), filter.situations);
+  if (filter.from.isValid()) {
+    statement += QStringLiteral(" AND s.DTSOLISUPRI >= ?");
+    values.append(sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.from, QTime(0, 0))));
+  }
+  if (filter.to.isValid()) {
+    statement += QStringLiteral(" AND s.DTSOLISUPRI < ?");
+    values.append(
+        sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.to.addDays(1), QTime(0, 0))));
+  }
+  statement += QStringLiteral(" ORDER BY s.CDFILISOLI, s.NRSOLISUPRI");
+  QSqlQuery query = sql_.run(statement, values);
+  return readPacket(query, requestFields(), columnOf);
+}
+
+RecordPacket RequestReader::items(const QString& branch, const QString& number) {
+  if (branch.isEmpty() && number.isEmpty()) {
+    RecordPacket empty;
+    empty.fields = itemFields();
+    return empty;
+  }
+  QSqlQuery query =
+      sql_.run(QStringLiteral(
+                   "SELECT p.SGUNIDADE, i.CDFILISOLI, i.NRSOLISUPRI, i.CDPRODSOLISUP, p.CDARVPROD,"
+                   " p.NMPRODUTO, i.QTPRODSOLISUP, i.NMFORNSOLISUP, i.VRLIMITESOLISUP,"
+                   " i.VRITEMSOLISUP, i.VRTOTAL, i.IDREEMBVRPROD"
+                   " FROM ITEMSOLISUPRI i LEFT JOIN PRODUTO p ON p.CDPRODUTO = i.CDPRODSOLISUP"
+                   " WHERE i.CDFILISOLI = ? AND i.NRSOLISUPRI = ? ORDER BY i.CDPRODSOLISUP"),
+               {branch, number});
+  return readPacket(query, itemFields(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+}
+
+RecordPacket RequestReader::proposals(const QString& number) {
+  QString statement = QStringLiteral(
+      "SELECT p.NRPROPOSFAS, p.NRVERPROPFAS, p.CDTIPOSERV, t.NMTIPOSERV, p.NRSERVPROP"
+      " FROM PROPOSTAFAS p LEFT JOIN TIPOSERV t ON t.CDTIPOSERV = p.CDTIPOSERV");
+  QVariantList values;
+  if (!number.isEmpty()) {
+    statement += QStringLiteral(" WHERE p.NRPROPOSFAS = ?");
+    values.append(number);
+  }
+  statement +=
+      QStringLiteral(" ORDER BY p.NRPROPOSFAS, p.NRVERPROPFAS, p.CDTIPOSERV, p.NRSERVPROP");
+  QSqlQuery query = sql_.run(statement, values);
+  return readPacket(query, proposalFields(), {0, 1, 2, 3, 4});
+}
+
+}  // namespace rqm::appserver

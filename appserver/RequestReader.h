@@ -1,0 +1,33 @@
+// The module's reading methods: the request list of a filter, the lines of a request, proposals.
+#pragma once
+
+#include <QDateTime>
+#include <QStringList>
+
+#include "appserver/Sql.h"
+#include "host/data/RecordPacket.h"
+
+namespace rqm::appserver {
+
+struct RequestFilter {
+  QStringList supplyTypes;  // empty: all
+  QStringList suppliers;    // empty: all
+  QStringList situations;   // empty: all
+  QDate from;               // invalid: open-ended
+  QDate to;                 // invalid: open-ended; the whole day counts
+  QString operatorCode;     // whose visible requests
+};
+
+class RequestReader {
+ public:
+  explicit RequestReader(Sql& sql) : sql_(sql) {}
+
+  RecordPacket requests(const RequestFilter& filter);
+  RecordPacket items(const QString& branch, const QString& number);
+  RecordPacket proposals(const QString& number);
+
+ private:
+  Sql& sql_;
+};
+
+}  // namespace rqm::appserver

@@ -1,0 +1,159 @@
+#include "appserver/ServerCommandLine.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "host/data/Exceptions.h"
+
+namespace rqm::appserver {
+
+namespace {
+
+QString dataFolder() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+      .filePath(QStringLiteral("rqm"));
+}
+
+// A secret file must be the owner's alone.
+QString readSecretFile(const QString& path) {
+  QFile file(path);
+  if (!file.exists())
+    throw Exception(QStringLiteral("The token file %1 does not exist.").arg(path));
+  const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                      QFileDevice::WriteOther;
+  if ((file.permissions() & others) != 0)
+    throw Exception(
+        QStringLiteral("The token file %1 must be readable by its owner only (chmod 600).")
+            .arg(path));
+  if (!file.open(QIODevice::ReadOnly))
+    throw Exception(QStringLiteral("Cannot read the token file %1.").arg(path));
+  const QString token = QString::fromUtf8(file.readLine()).trimmed();
+  if (token.isEmpty()) throw Exception(QStringLiteral("The token file %1 is empty.").arg(path));
+  return token;
+}
+
+int positive(const QString& text, const QString& option) {
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  if (!ok || value < 0)
+    throw Exception(QStringLiteral("--%1 needs a whole number, not \"%2\".").arg(option, text));
+  return value;
+}
+
+}  // namespace
+
+QString defaultDatabaseUrl() {
+  return QStringLiteral("sqlite:") + QDir(dataFolder()).filePath(QStringLiteral("rqm.db"));
+}
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Application server of the supply-request module: serves the remote module "
+      "Rqm00500.rdmSoliSupri\n"
+      "as JSON-RPC 2.0 over HTTP (POST /rpc/Rqm00500.rdmSoliSupri). Secrets never go on the "
+      "command line:\n"
+      "the token comes from RQM_APPSERVER_TOKEN or --token-file, the database password from\n"
+      "RQM_DB_PASSWORD or RQM_DB_PASSWORD_FILE."));
+  parser.addHelpOption();
+  const QCommandLineOption database(
+      {QStringLiteral("d"), QStringLiteral("database")},
+      QStringLiteral("Database URL: sqlite:/path.db, interbase://user@host:port//path.fdb, "
+                     "mssql://user@dsn/db, "
+                     "oracle://user@host:port/service. Default: %1.")
+          .arg(defaultDatabaseUrl()),
+      QStringLiteral("url"));
+  const QCommandLineOption createSchema(
+      QStringLiteral("create-schema"),
+      QStringLiteral("Create the tables when the database has none yet."));
+  const QCommandLineOption demoData(
+      QStringLiteral("demo"),
+      QStringLiteral("Like --create-schema, and fill a new database with the demo data."));
+  const QCommandLineOption listen(
+      {QStringLiteral("l"), QStringLiteral("listen")},
+      QStringLiteral("Address to listen on. Default: 127.0.0.1 (this machine only)."),
+      QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+  const QCommandLineOption port(
+      {QStringLiteral("p"), QStringLiteral("port")},
+      QStringLiteral("Port to listen on; 0 picks a free one. Default: %1.").arg(kDefaultPort),
+      QStringLiteral("port"), QString::number(kDefaultPort));
+  const QCommandLineOption tokenFile(
+      QStringLiteral("token-file"),
+      QStringLiteral("File (mode 600) whose first line is the token callers must send as "
+                     "\"Authorization: Bearer\". "
+                     "Default: the variable RQM_APPSERVER_TOKEN, else no token."),
+      QStringLiteral("path"));
+  const QCommandLineOption smtp(
+      QStringLiteral("smtp"),
+      QStringLiteral("SMTP relay for e-mail notices (host or host:port). Without it, notices "
+                     "are written as message files into the spool folder."),
+      QStringLiteral("host[:port]"));
+  const QCommandLineOption mailFrom(
+      QStringLiteral("mail-from"), QStringLiteral("Sender address of notices."),
+      QStringLiteral("address"), QStringLiteral("rqm-appserver@localhost"));
+  const QCommandLineOption mailTo(
+      QStringLiteral("mail-to"), QStringLiteral("Address added to every notice (may be repeated)."),
+      QStringLiteral("address"));
+  const QCommandLineOption spool(
+      QStringLiteral("mail-spool"),
+      QStringLiteral("Spool folder for notices. Default: %1.")
+          .arg(QDir(dataFolder()).filePath(QStringLiteral("mail-spool"))),
+      QStringLiteral("dir"));
+  const QCommandLineOption logLevel(
+      QStringLiteral("log-level"),
+      QStringLiteral("debug, info (one line per call), warning or error. Default: info."),
+      QStringLiteral("level"), QStringLiteral("info"));
+  const QCommandLineOption threads(
+      QStringLiteral("threads"),
+      QStringLiteral("Worker threads; each open client connection holds one. Default: 32."),
+      QStringLiteral("n"), QStringLiteral("32"));
+  const QCommandLineOption maxBody(QStringLiteral("max-request-bytes"),
+                                   QStringLiteral("Largest call accepted. Default: 16777216."),
+                                   QStringLiteral("bytes"), QStringLiteral("16777216"));
+  parser.addOptions({database, createSchema, demoData, listen, port, tokenFile, smtp, mailFrom,
+                     mailTo, spool, logLevel, threads, maxBody});
+
+  CommandLine line;
+  if (!parser.parse(arguments)) throw Exception(parser.errorText());
+  if (parser.isSet(QStringLiteral("help"))) {
+    line.helpShown = true;
+    fputs(qPrintable(parser.helpText()), stdout);
+    return line;
+  }
+  if (!parser.positionalArguments().isEmpty())
+    throw Exception(
+        QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()));
+
+  ServerOptions& o = line.options;
+  o.databaseUrl = parser.isSet(database) ? parser.value(database) : defaultDatabaseUrl();
+  line.demoData = parser.isSet(demoData);
+  line.createSchema = parser.isSet(createSchema) || line.demoData;
+  o.listenAddress = parser.value(listen);
+  o.port = positive(parser.value(port), QStringLiteral("port"));
+  if (o.port > 65535) throw Exception(QStringLiteral("--port must be at most 65535."));
+  if (parser.isSet(tokenFile))
+    o.token = readSecretFile(parser.value(tokenFile));
+  else
+    o.token = qEnvironmentVariable("RQM_APPSERVER_TOKEN").trimmed();
+  if (parser.isSet(smtp)) {
+    const QString relay = parser.value(smtp);
+    o.mail.smtpHost = relay.section(QLatin1Char(':'), 0, 0);
+    if (relay.contains(QLatin1Char(':')))
+      o.mail.smtpPort = positive(relay.section(QLatin1Char(':'), 1), QStringLiteral("smtp"));
+  }
+  o.mail.from = parser.value(mailFrom);
+  o.mail.alwaysTo = parser.values(mailTo);
+  o.mail.spoolDir = parser.isSet(spool) ? parser.value(spool)
+                                        : QDir(dataFolder()).filePath(QStringLiteral("mail-spool"));
+  line.logLevel = parser.value(logLevel);
+  if (!QStringList{"debug", "info", "warning", "error"}.contains(line.logLevel))
+    throw Exception(QStringLiteral("--log-level must be debug, info, warning or error."));
+  o.workerThreads = std::max(2, positive(parser.value(threads), QStringLiteral("threads")));
+  o.maxBodyBytes =
+      std::max(1024, positive(parser.value(maxBody), QStringLiteral("max-request-bytes")));
+  return line;
+}
+
+}  // namespace rqm::appserver

@@ -1,0 +1,220 @@
+#include "appserver/SoliSupriModule.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <functional>
+
+#include "appserver/DeltaApplier.h"
+#include "appserver/FilterTexts.h"
+#include "appserver/MailNotice.h"
+#include "appserver/Refusal.h"
+#include "appserver/RequestReader.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcAppServer)
+
+namespace rqm::appserver {
+
+namespace {
+
+constexpr int kMaxListKeys = 1000;
+
+QJsonObject success(const QJsonValue& payload) {
+  return {{QStringLiteral("ok"), true},
+          {QStringLiteral("payload"), payload},
+          {QStringLiteral("message"), QString()}};
+}
+
+QJsonObject failure(const QString& message) {
+  return {{QStringLiteral("ok"), false},
+          {QStringLiteral("payload"), QJsonValue::Null},
+          {QStringLiteral("message"), message}};
+}
+
+[[noreturn]] void wrongArgument(int index, const QString& expected) {
+  throw RpcFault(rpc::kInvalidParams,
+                 QStringLiteral("argument %1 must be %2").arg(index + 1).arg(expected));
+}
+
+QString text(const QJsonArray& params, int index) {
+  const QJsonValue value = params[index];
+  if (value.isNull()) return {};
+  if (!value.isString()) wrongArgument(index, QStringLiteral("a text"));
+  return value.toString();
+}
+
+// A text that must fit a column: longer is a refusal, like any other bad value.
+QString key(const QJsonArray& params, int index, int width, const char* name) {
+  const QString value = text(params, index);
+  if (characterCount(value) > width)
+    throw Refusal(QStringLiteral("O valor de %1 tem mais de %2 caracteres.")
+                      .arg(QLatin1String(name))
+                      .arg(width));
+  return value;
+}
+
+QDate date(const QJsonArray& params, int index) {
+  const QJsonValue value = params[index];
+  if (value.isNull() || (value.isDouble() && value.toDouble() == 0.0)) return {};
+  if (!value.isString()) wrongArgument(index, QStringLiteral("a date text, 0 or null"));
+  const QString text = value.toString();
+  if (text.isEmpty()) return {};
+  QDate parsed = QDate::fromString(text.left(10), Qt::ISODate);
+  if (!parsed.isValid() ||
+      (text.size() > 10 && !QDateTime::fromString(text, Qt::ISODateWithMs).isValid()))
+    wrongArgument(index, QStringLiteral("a date as yyyy-MM-dd or yyyy-MM-ddTHH:mm:ss"));
+  return parsed;
+}
+
+std::optional<RecordPacket> packet(const QJsonArray& params, int index) {
+  const QJsonValue value = params[index];
+  if (value.isNull()) return std::nullopt;
+  if (!value.isObject()) wrongArgument(index, QStringLiteral("a record packet or null"));
+  try {
+    return RecordPacket::fromJsonObject(value.toObject());
+  } catch (const PacketError& e) {
+    throw RpcFault(rpc::kInvalidParams,
+                   QStringLiteral("argument %1 is not a valid record packet: %2")
+                       .arg(index + 1)
+                       .arg(e.Message()));
+  }
+}
+
+void requireOperator(const CallContext& context) {
+  if (context.operatorCode.isEmpty())
+    throw Refusal(QStringLiteral("A chamada não informa o operador (cabeçalho X-Rqm-Operator)."));
+}
+
+using Handler = std::function<QJsonValue(const QJsonArray&, CallContext&)>;
+
+struct Method {
+  QString name;
+  int arity;
+  QList<int> byReference;
+  Handler handler;
+};
+
+QJsonValue getFiltroSoliSupri(const QJsonArray& params, CallContext& context) {
+  RequestFilter filter;
+  const QString types = text(params, 0), suppliers = text(params, 1), situations = text(params, 2);
+  filter.from = date(params, 3);
+  filter.to = date(params, 4);
+  const QString argumentOperator = text(params, 5);
+  filter.operatorCode = context.operatorCode.isEmpty() ? argumentOperator : context.operatorCode;
+  if (!argumentOperator.isEmpty() && argumentOperator != filter.operatorCode)
+    throw Refusal(QStringLiteral("O operador da chamada não é o operador conectado."));
+  if (filter.operatorCode.isEmpty()) requireOperator(context);
+  filter.supplyTypes = parseListText(types, QStringLiteral("tipos de suprimento"));
+  filter.suppliers = parseListText(suppliers, QStringLiteral("fornecedores"));
+  filter.situations = parseSituationText(situations);
+  if (filter.supplyTypes.size() > kMaxListKeys || filter.suppliers.size() > kMaxListKeys)
+    throw Refusal(
+        QStringLiteral("Escolha no máximo %1 itens em cada lista do filtro.").arg(kMaxListKeys));
+  return success(RequestReader(context.sql).requests(filter).toJsonObject());
+}
+
+QJsonValue getItens(const QJsonArray& params, CallContext& context) {
+  const QString branch = key(params, 0, 4, "CDFILISOLI");
+  const QString number = key(params, 1, 10, "NRSOLISUPRI");
+  return success(RequestReader(context.sql).items(branch, number).toJsonObject());
+}
+
+QJsonValue getProposta(const QJsonArray& params, CallContext& context) {
+  const QString number = key(params, 0, 20, "NRPROPOSFAS");
+  return success(RequestReader(context.sql).proposals(number).toJsonObject());
+}
+
+QJsonValue applyDeltas(CallContext& context, const std::optional<RecordPacket>& requests,
+                       const std::optional<RecordPacket>& items) {
+  if (!requests && !items) return success(QString());
+  requireOperator(context);
+  QString key;
+  context.sql.inTransaction([&] {
+    DeltaApplier applier(context.sql, context.operatorCode, context.options.clock());
+    key = applier.apply(requests ? &*requests : nullptr, items ? &*items : nullptr);
+  });
+  return success(key);
+}
+
+QJsonValue confirmaSoli(const QJsonArray& params, CallContext& context) {
+  return applyDeltas(context, packet(params, 0), packet(params, 1));
+}
+
+QJsonValue setSoliSupri(const QJsonArray& params, CallContext& context) {
+  auto delta = packet(params, 0);
+  if (!delta) throw Refusal(QStringLiteral("Nenhuma alteração de solicitações foi enviada."));
+  applyDeltas(context, delta, std::nullopt);
+  return success(QJsonValue::Null);
+}
+
+QJsonValue setItens(const QJsonArray& params, CallContext& context) {
+  auto delta = packet(params, 0);
+  if (!delta) throw Refusal(QStringLiteral("Nenhuma alteração de itens foi enviada."));
+  applyDeltas(context, std::nullopt, delta);
+  return success(QJsonValue::Null);
+}
+
+QJsonValue enviaEmail(const QJsonArray& params, CallContext& context) {
+  NoticeArgs args;
+  args.branch = key(params, 0, 4, "CDFILISOLI");
+  args.number = key(params, 1, 10, "NRSOLISUPRI");
+  args.supplier = key(params, 2, 21, "CDFORNBENEF");
+  args.situation = key(params, 3, 1, "IDSITUSOLISUP");
+  args.raiser = key(params, 4, 12, "CDOPERSOLI");
+  return MailNotice(context.sql, context.options.mail, context.options.clock()).send(args);
+}
+
+const QList<Method>& methods() {
+  static const QList<Method> table{
+      {QStringLiteral("GetFiltroSoliSupri"), 6, {0, 1, 2}, getFiltroSoliSupri},
+      {QStringLiteral("getItens"), 2, {}, getItens},
+      {QStringLiteral("SetSoliSupri"), 1, {}, setSoliSupri},
+      {QStringLiteral("ConfirmaSoli"), 2, {0, 1}, confirmaSoli},
+      {QStringLiteral("EnviaEmail"), 5, {}, enviaEmail},
+      {QStringLiteral("getProposta"), 1, {}, getProposta},
+      {QStringLiteral("SetItens"), 1, {}, setItens}};
+  return table;
+}
+
+}  // namespace
+
+MethodAnswer SoliSupriModule::call(const QString& name, const QJsonArray& params,
+                                   CallContext& context) {
+  const Method* method = nullptr;
+  for (const Method& m : methods())
+    if (m.name == name) method = &m;
+  if (!method)
+    throw RpcFault(rpc::kMethodNotFound, QStringLiteral("method not found: %1").arg(name));
+  if (params.size() != method->arity)
+    throw RpcFault(rpc::kInvalidParams, QStringLiteral("%1 takes %2 arguments, %3 given")
+                                            .arg(name)
+                                            .arg(method->arity)
+                                            .arg(params.size()));
+  MethodAnswer answer;
+  for (int i = 0; i < params.size(); ++i)
+    answer.out.append(method->byReference.contains(i) ? params[i] : QJsonValue(QJsonValue::Null));
+  const bool isMail = name == QLatin1String("EnviaEmail");
+  try {
+    answer.value = method->handler(params, context);
+    answer.outcome = isMail && answer.value.toString() != QLatin1String("OK")
+                         ? QStringLiteral("refused")
+                         : QStringLiteral("ok");
+  } catch (const Refusal& refusal) {
+    answer.value = isMail ? QJsonValue(refusal.Message()) : QJsonValue(failure(refusal.Message()));
+    answer.outcome = QStringLiteral("refused");
+  } catch (const RpcFault&) {
+    throw;
+  } catch (const DatabaseFailure& e) {
+    qCWarning(lcAppServer).noquote() << name << "database failure:" << e.Message();
+    const QString message =
+        QStringLiteral("Erro no banco de dados do servidor de aplicação: %1").arg(e.Message());
+    answer.value = isMail ? QJsonValue(message) : QJsonValue(failure(message));
+    answer.outcome = QStringLiteral("failed");
+  } catch (const Exception& e) {
+    qCWarning(lcAppServer).noquote() << name << "failure:" << e.Message();
+    answer.value = isMail ? QJsonValue(e.Message()) : QJsonValue(failure(e.Message()));
+    answer.outcome = QStringLiteral("failed");
+  }
+  return answer;
+}
+
+}  // namespace rqm::appserver

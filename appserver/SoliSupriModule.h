@@ -1,0 +1,34 @@
+// The remote module "Rqm00500.rdmSoliSupri": its seven methods over the request tables.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QString>
+
+#include "appserver/ServerOptions.h"
+#include "appserver/Sql.h"
+
+namespace rqm::appserver {
+
+inline const QString kSoliSupriModule = QStringLiteral("Rqm00500.rdmSoliSupri");
+
+struct CallContext {
+  Sql& sql;
+  QString operatorCode;  // from the header X-Rqm-Operator; may be empty
+  const ServerOptions& options;
+};
+
+struct MethodAnswer {
+  QJsonValue value;  // the method's result
+  QJsonArray out;    // every argument as the method left it (by-value ones null)
+  QString outcome;   // for the log: "ok", "refused", "failed"
+};
+
+class SoliSupriModule {
+ public:
+  // Throws RpcFault for an unknown method or arguments of the wrong number or kind. A refusal or
+  // a database failure is a failure result, with nothing changed.
+  static MethodAnswer call(const QString& method, const QJsonArray& params, CallContext& context);
+};
+
+}  // namespace rqm::appserver

@@ -1,0 +1,137 @@
+#include "appserver/Sql.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QThread>
+
+#include "appserver/Refusal.h"
+
+namespace rqm::appserver {
+
+namespace {
+
+const QString kSqliteDateTime = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+bool isTransient(const QSqlError& error) {
+  const QString code = error.nativeErrorCode();
+  // SQLite: 5 busy, 6 locked; Firebird: lock conflict and deadlock; MSSQL: 1205 deadlock victim;
+  // Oracle: ORA-00060 deadlock, ORA-08177 serialization.
+  static const QStringList transientCodes{QStringLiteral("5"),         QStringLiteral("6"),
+                                          QStringLiteral("335544345"), QStringLiteral("335544336"),
+                                          QStringLiteral("335544878"), QStringLiteral("1205"),
+                                          QStringLiteral("60"),        QStringLiteral("8177")};
+  if (transientCodes.contains(code)) return true;
+  const QString text = error.text().toLower();
+  return text.contains(QLatin1String("database is locked")) ||
+         text.contains(QLatin1String("deadlock")) ||
+         text.contains(QLatin1String("lock conflict")) ||
+         text.contains(QLatin1String("update conflicts with concurrent update"));
+}
+
+}  // namespace
+
+void Sql::fail(const QSqlError& error) const {
+  throw DatabaseFailure(error, isTransient(error));
+}
+
+QSqlQuery Sql::run(const QString& statement, const QVariantList& values) {
+  QSqlQuery query(db_);
+  query.setForwardOnly(true);
+  if (!query.prepare(statement)) fail(query.lastError());
+  for (int i = 0; i < values.size(); ++i)
+    query.bindValue(i, values[i]);
+  if (!query.exec()) fail(query.lastError());
+  return query;
+}
+
+QVariant Sql::bindable(TFieldType type, const QVariant& value) const {
+  switch (type) {
+    case TFieldType::ftString: {
+      const QString text = value.toString();
+      return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+    }
+    case TFieldType::ftFloat:
+      return value.isValid() ? QVariant(value.toDouble()) : QVariant(QMetaType::fromType<double>());
+    case TFieldType::ftDateTime: {
+      const QDateTime dt = value.toDateTime();
+      if (!dt.isValid())
+        return dialect_ == db::Dialect::Sqlite ? QVariant(QMetaType::fromType<QString>())
+                                               : QVariant(QMetaType::fromType<QDateTime>());
+      // Stored to the second: the form SQLite compares as text, and what every dialect keeps.
+      const QDateTime seconds(dt.date(),
+                              QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
+      if (dialect_ == db::Dialect::Sqlite) return seconds.toString(kSqliteDateTime);
+      return seconds;
+    }
+  }
+  return value;
+}
+
+QVariant Sql::readable(TFieldType type, const QVariant& value) {
+  if (value.isNull() || !value.isValid()) return {};
+  switch (type) {
+    case TFieldType::ftString:
+      return value.toString();
+    case TFieldType::ftFloat:
+      return value.toDouble();
+    case TFieldType::ftDateTime: {
+      if (value.metaType().id() == QMetaType::QDateTime) return value.toDateTime();
+      if (value.metaType().id() == QMetaType::QDate) return QDateTime(value.toDate(), QTime(0, 0));
+      const QString text = value.toString();
+      if (text.isEmpty()) return {};
+      QDateTime dt = QDateTime::fromString(text.left(19), Qt::ISODate);
+      if (!dt.isValid()) dt = QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime(0, 0));
+      return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+  }
+  return value;
+}
+
+void Sql::begin() {
+  if (dialect_ == db::Dialect::Sqlite) {
+    // Take the write lock at once: a deferred transaction that reads first and writes later
+    // cannot wait for a concurrent writer and would fail instead.
+    QSqlQuery query(db_);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) fail(query.lastError());
+    return;
+  }
+  if (!db_.transaction()) fail(db_.lastError());
+}
+
+void Sql::inTransaction(const std::function<void()>& work) {
+  constexpr int kAttempts = 8;
+  for (int attempt = 1;; ++attempt) {
+    bool begun = false;
+    try {
+      begin();
+      begun = true;
+      work();
+      if (dialect_ == db::Dialect::Sqlite) {
+        QSqlQuery query(db_);
+        if (!query.exec(QStringLiteral("COMMIT"))) fail(query.lastError());
+      } else if (!db_.commit()) {
+        fail(db_.lastError());
+      }
+      return;
+    } catch (const DatabaseFailure& failure) {
+      if (begun) {
+        if (dialect_ == db::Dialect::Sqlite)
+          QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+        else
+          db_.rollback();
+      }
+      if (!failure.transient() || attempt == kAttempts) throw;
+      QThread::msleep(5 * attempt);
+    } catch (...) {
+      if (begun) {
+        if (dialect_ == db::Dialect::Sqlite)
+          QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+        else
+          db_.rollback();
+      }
+      throw;
+    }
+  }
+}
+
+}  // namespace rqm::appserver

@@ -1,0 +1,25 @@
+// One database connection per server worker thread: a QSqlDatabase belongs to the thread that
+// opened it.
+#pragma once
+
+#include <QSqlDatabase>
+#include <atomic>
+
+#include "host/db/DatabaseUrl.h"
+
+namespace rqm::appserver {
+
+class ThreadDatabase {
+ public:
+  explicit ThreadDatabase(db::DatabaseUrl url);
+  // The calling thread's connection, opened on first use; closed when the thread ends.
+  QSqlDatabase& connection();
+  db::Dialect dialect() const { return url_.dialect; }
+
+ private:
+  db::DatabaseUrl url_;
+  quint64 id_;
+  static std::atomic<quint64> nextId_;
+};
+
+}  // namespace rqm::appserver

@@ -1,0 +1,79 @@
+// rqm-appserver: runs the application server until SIGINT or SIGTERM.
+#include <pthread.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <csignal>
+#include <cstdio>
+
+#include "appserver/AppServer.h"
+#include "appserver/ServerCommandLine.h"
+#include "host/data/Exceptions.h"
+#include "host/db/SqlConnection.h"
+
+namespace {
+
+void setLogLevel(const QString& level) {
+  QString rules =
+      QStringLiteral("rqm.*.debug=%1\nrqm.*.info=%2\nrqm.*.warning=%3\n")
+          .arg(level == QLatin1String("debug") ? "true" : "false")
+          .arg(level == QLatin1String("debug") || level == QLatin1String("info") ? "true" : "false")
+          .arg(level != QLatin1String("error") ? "true" : "false");
+  QLoggingCategory::setFilterRules(rules);
+}
+
+void prepareDatabase(const rqm::appserver::CommandLine& line) {
+  const rqm::db::DatabaseUrl url = rqm::db::DatabaseUrl::parse(line.options.databaseUrl);
+  if (url.dialect == rqm::db::Dialect::Sqlite && url.path != QLatin1String(":memory:"))
+    QDir().mkpath(QFileInfo(url.path).absolutePath());
+  const QString name = QStringLiteral("rqm-appserver-setup");
+  {
+    QSqlDatabase db = rqm::db::openConnection(url, name);
+    if (!rqm::db::hasSchema(db)) {
+      if (!line.createSchema)
+        throw Exception(QStringLiteral("The database %1 has no tables; start with --create-schema "
+                                       "or --demo to create them.")
+                            .arg(url.display()));
+      rqm::db::createSchema(db, url.dialect, line.demoData);
+      fprintf(stderr, "created the tables%s in %s\n", line.demoData ? " and the demo data" : "",
+              qPrintable(url.display()));
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("rqm-appserver"));
+  try {
+    const rqm::appserver::CommandLine line = rqm::appserver::parseCommandLine(app.arguments());
+    if (line.helpShown) return 0;
+    setLogLevel(line.logLevel);
+    prepareDatabase(line);
+
+    // Every thread started from here on inherits the blocked signals; only sigwait sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    rqm::appserver::AppServer server(line.options);
+    server.start();
+    fprintf(stderr, "rqm-appserver listening on %s:%d\n", qPrintable(line.options.listenAddress),
+            server.port());
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    fprintf(stderr, "rqm-appserver stopping (signal %d)\n", received);
+    server.stop();
+    return 0;
+  } catch (const Exception& e) {
+    fprintf(stderr, "rqm-appserver: %s\n", qPrintable(e.Message()));
+    return 2;
+  }
+}

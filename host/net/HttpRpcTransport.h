@@ -1,0 +1,22 @@
+// JSON-RPC over HTTP/1.1 with keep-alive, on cpp-httplib.
+#pragma once
+
+#include <memory>
+
+#include "host/net/RpcTransport.h"
+
+namespace rqm::net {
+
+class HttpRpcTransport : public RpcTransport {
+ public:
+  explicit HttpRpcTransport(TransportSettings settings);
+  ~HttpRpcTransport() override;
+  QByteArray post(const QByteArray& body, const QString& operatorCode) override;
+  void probe() override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rqm::net

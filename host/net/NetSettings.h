@@ -1,0 +1,20 @@
+// Defaults of a connection to the application server that come from the environment.
+#pragma once
+
+#include <QString>
+
+#include "host/data/Exceptions.h"
+
+namespace rqm::net {
+
+// The token that authenticates this host to the application server: the variable
+// RQM_APPSERVER_TOKEN, else the first line of the file RQM_APPSERVER_TOKEN_FILE names (which must
+// be readable by its owner only), else empty (no token).
+QString tokenFromEnvironment();
+
+// Timeouts in milliseconds: RQM_NET_CONNECT_TIMEOUT_MS and RQM_NET_READ_TIMEOUT_MS, or the given
+// default when unset or not a positive number.
+int connectTimeoutFromEnvironment(int fallback);
+int readTimeoutFromEnvironment(int fallback);
+
+}  // namespace rqm::net

@@ -1,0 +1,38 @@
+// The channel a remote call travels on: one request body out, one answer body back.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "host/data/Exceptions.h"
+
+namespace rqm::net {
+
+// A call that did not get an answer from the server's module: no connection, a timeout, an
+// HTTP failure or an answer that is no JSON-RPC message. The message is meant for the operator.
+class RemoteCallError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+struct TransportSettings {
+  QString host;
+  int port = 0;
+  QString path;  // "/rpc/<server name>"
+  int connectTimeoutMs = 5000;
+  int readTimeoutMs = 30000;
+  QString token;  // sent as "Authorization: Bearer"; empty: none
+};
+
+class RpcTransport {
+ public:
+  virtual ~RpcTransport() = default;
+  // Throws RemoteCallError. An HTTP error status with a JSON body is returned as an answer: the
+  // caller reads the JSON-RPC error in it.
+  // `operatorCode` travels as the header "X-Rqm-Operator".
+  virtual QByteArray post(const QByteArray& body, const QString& operatorCode) = 0;
+  // Cheap reachability check used when a connection opens.
+  virtual void probe() = 0;
+};
+
+}  // namespace rqm::net
