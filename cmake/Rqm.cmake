@@ -12,13 +12,15 @@ function(rqm_layer target)
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()
 
-# rqm_test(<name> SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
+# rqm_test(<name> SOURCES ... LIBS ... [LABELS ...] [PREFIX <text>]): one GoogleTest executable
+# registered with CTest; PREFIX goes in front of every test name (e.g. "net.").
 function(rqm_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
+    TEST_PREFIX "${ARG_PREFIX}"
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RQM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                LABELS "${ARG_LABELS}"
