@@ -34,7 +34,7 @@ bool JsonReader::consume(char c) {
   return true;
 }
 
-void JsonReader::appendUtf8Checked(QByteArray& out, const char* from, const char* to) {
+void JsonReader::appendUtf8Checked(std::string& out, const char* from, const char* to) {
   const char* p = from;
   while (p < to) {
     const auto b = static_cast<unsigned char>(*p);
@@ -73,10 +73,10 @@ void JsonReader::appendUtf8Checked(QByteArray& out, const char* from, const char
     }
     p += extra + 1;
   }
-  out.append(from, to - from);
+  out.append(from, size_t(to - from));
 }
 
-void JsonReader::readString(QByteArray& utf8) {
+void JsonReader::readString(std::string& utf8) {
   utf8.clear();
   expect('"');
   const char* run = pos_;
@@ -100,22 +100,22 @@ void JsonReader::readString(QByteArray& utf8) {
       case '"':
       case '\\':
       case '/':
-        utf8.append(e);
+        utf8.push_back(e);
         break;
       case 'b':
-        utf8.append('\b');
+        utf8.push_back('\b');
         break;
       case 'f':
-        utf8.append('\f');
+        utf8.push_back('\f');
         break;
       case 'n':
-        utf8.append('\n');
+        utf8.push_back('\n');
         break;
       case 'r':
-        utf8.append('\r');
+        utf8.push_back('\r');
         break;
       case 't':
-        utf8.append('\t');
+        utf8.push_back('\t');
         break;
       case 'u': {
         auto hex4 = [this]() {
@@ -147,7 +147,7 @@ void JsonReader::readString(QByteArray& utf8) {
           fail(QStringLiteral("lone surrogate in \\u escape"));
         }
         const char32_t ch = cp;
-        utf8.append(QString::fromUcs4(&ch, 1).toUtf8());
+        utf8.append(QString::fromUcs4(&ch, 1).toUtf8().toStdString());
         break;
       }
       default:
@@ -158,9 +158,9 @@ void JsonReader::readString(QByteArray& utf8) {
 }
 
 QString JsonReader::readString() {
-  QByteArray utf8;
+  std::string utf8;
   readString(utf8);
-  return QString::fromUtf8(utf8);
+  return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 double JsonReader::readNumber() {
@@ -221,7 +221,7 @@ void JsonReader::skipValue() {
 
 void JsonReader::skipDepth(int depth) {
   if (depth > 64) fail(QStringLiteral("nesting too deep"));
-  QByteArray scratch;
+  std::string scratch;
   switch (peek()) {
     case '"':
       readString(scratch);

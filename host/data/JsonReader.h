@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <string>
 
 namespace rqm {
 
@@ -17,7 +18,7 @@ class JsonReader {
   void expect(char c);
   bool consume(char c);  // after blanks: takes c when it is next
   // Reads a string into `utf8` (unescaped, validated UTF-8).
-  void readString(QByteArray& utf8);
+  void readString(std::string& utf8);
   QString readString();
   double readNumber();
   bool readBool();
@@ -31,7 +32,7 @@ class JsonReader {
 
  private:
   void readLiteral(const char* word);
-  void appendUtf8Checked(QByteArray& out, const char* from, const char* to);
+  void appendUtf8Checked(std::string& out, const char* from, const char* to);
   void skipDepth(int depth);
 
   const char* begin_;

@@ -5,6 +5,7 @@
 #include <QTime>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "host/data/JsonReader.h"
 
@@ -21,16 +22,16 @@ const QString formatName = QStringLiteral("rqm-packet/1");
 
 // ---- reading ----
 
-qsizetype utf8Characters(const QByteArray& utf8) {
+qsizetype utf8Characters(const std::string& utf8) {
   qsizetype count = 0;
   for (char c : utf8)
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
   return count;
 }
 
-qsizetype utf8PrefixBytes(const QByteArray& utf8, qsizetype characters) {
+size_t utf8PrefixBytes(const std::string& utf8, qsizetype characters) {
   qsizetype count = 0;
-  for (qsizetype i = 0; i < utf8.size(); ++i) {
+  for (size_t i = 0; i < utf8.size(); ++i) {
     if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
       if (count == characters) return i;
       ++count;
@@ -39,7 +40,7 @@ qsizetype utf8PrefixBytes(const QByteArray& utf8, qsizetype characters) {
   return utf8.size();
 }
 
-bool digits(const QByteArray& s, int from, int count, int& value) {
+bool digits(const std::string& s, int from, int count, int& value) {
   value = 0;
   for (int i = from; i < from + count; ++i) {
     if (s[i] < '0' || s[i] > '9') return false;
@@ -49,7 +50,9 @@ bool digits(const QByteArray& s, int from, int count, int& value) {
 }
 
 // "yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss" or "yyyy-MM-ddTHH:mm:ss.zzz", a naive local date-time.
-bool parseDateTime(const QByteArray& s, QDateTime& out) {
+// Gives the date-time as a time-zone free stamp (see rqm::dateTimeStamp): building a local
+// QDateTime per value would consult the time-zone database every time.
+bool parseDateTime(const std::string& s, qint64& out) {
   int y, mo, d, h = 0, mi = 0, se = 0, ms = 0;
   if (s.size() != 10 && s.size() != 19 && s.size() != 23) return false;
   if (!digits(s, 0, 4, y) || s[4] != '-' || !digits(s, 5, 2, mo) || s[7] != '-' ||
@@ -62,7 +65,7 @@ bool parseDateTime(const QByteArray& s, QDateTime& out) {
   const QDate date(y, mo, d);
   const QTime time(h, mi, se, ms);
   if (!date.isValid() || !time.isValid()) return false;
-  out = QDateTime(date, time);
+  out = date.toJulianDay() * 86'400'000 + time.msecsSinceStartOfDay();
   return true;
 }
 
@@ -244,7 +247,7 @@ class PacketReader {
   Row readValues(bool strictSize) {
     const FieldDefs& fields = packet_.fields;
     const int count = int(fields.size());
-    RowBuilder builder(fields);
+    RowBuilder& builder = builderFor();
     r_.expect('[');
     for (int i = 0; i < count; ++i) {
       if (i > 0 && !r_.consume(',')) {
@@ -266,15 +269,17 @@ class PacketReader {
         case TFieldType::ftString: {
           if (next != '"') failValue(i, QStringLiteral("expected a text"));
           r_.readString(scratch_);
-          const qsizetype characters = utf8Characters(scratch_);
+          // A character takes at least one byte: only a long text needs counting.
+          const qsizetype characters =
+              qsizetype(scratch_.size()) > fields[i].size ? utf8Characters(scratch_) : 0;
           if (characters > fields[i].size) {
             if (strictSize)
               failValue(i, QStringLiteral("text of %1 characters, longer than the field's %2")
                                .arg(characters)
                                .arg(fields[i].size));
-            scratch_.truncate(utf8PrefixBytes(scratch_, fields[i].size));
+            scratch_.resize(utf8PrefixBytes(scratch_, fields[i].size));
           }
-          builder.addUtf8(scratch_.constData(), scratch_.size());
+          builder.addUtf8(scratch_.data(), qsizetype(scratch_.size()));
           break;
         }
         case TFieldType::ftFloat:
@@ -285,11 +290,11 @@ class PacketReader {
         case TFieldType::ftDateTime: {
           if (next != '"') failValue(i, QStringLiteral("expected a date-time text"));
           r_.readString(scratch_);
-          QDateTime value;
+          qint64 value;
           if (!parseDateTime(scratch_, value))
             failValue(i, QStringLiteral("\"%1\" is not a date-time (yyyy-MM-ddTHH:mm:ss)")
-                             .arg(QString::fromUtf8(scratch_)));
-          builder.addDateTime(value);
+                             .arg(QString::fromStdString(scratch_)));
+          builder.addDateTimeStamp(value);
           break;
         }
       }
@@ -300,9 +305,15 @@ class PacketReader {
     return builder.take();
   }
 
+  RowBuilder& builderFor() {
+    if (!builder_) builder_.emplace(packet_.fields);
+    return *builder_;
+  }
+
   JsonReader r_;
   RecordPacket packet_;
-  QByteArray scratch_;
+  std::optional<RowBuilder> builder_;
+  std::string scratch_;
   int rowNumber_ = 0;
 };
 
@@ -367,9 +378,11 @@ void appendValues(QByteArray& out, const FieldDefs& fields, const Row& row) {
         break;
       }
       case TFieldType::ftDateTime: {
-        const QDateTime dt = row.dateTime(fields, i);
-        const QDate d = dt.date();
-        const QTime t = dt.time();
+        const qint64 stamp = row.stamp(fields, i);
+        qint64 day = stamp / 86'400'000, ms = stamp % 86'400'000;
+        if (ms < 0) ms += 86'400'000, --day;
+        const QDate d = QDate::fromJulianDay(day);
+        const QTime t = QTime::fromMSecsSinceStartOfDay(int(ms));
         char buf[40];
         int n = std::snprintf(buf, sizeof buf, "\"%04d-%02d-%02dT%02d:%02d:%02d", d.year(),
                               d.month(), d.day(), t.hour(), t.minute(), t.second());

@@ -106,6 +106,11 @@ QDateTime Row::dateTime(const FieldDefs& fields, int index) const {
   return dateTimeFromStamp(readSlot<qint64>(bytes_, slotOffset(fields.size(), index)));
 }
 
+qint64 Row::stamp(const FieldDefs& fields, int index) const {
+  if (isNull(fields, index) || fields[index].type != TFieldType::ftDateTime) return 0;
+  return readSlot<qint64>(bytes_, slotOffset(fields.size(), index));
+}
+
 QVariant Row::value(const FieldDefs& fields, int index) const {
   if (isNull(fields, index)) return {};
   switch (fields[index].type) {
@@ -129,11 +134,11 @@ QVariantList Row::values(const FieldDefs& fields) const {
 
 RowBuilder::RowBuilder(const FieldDefs& fields)
     : fields_(fields), textStart_(textStart(fields.size())) {
-  bytes_.resize(textStart_, '\0');
+  bytes_.assign(size_t(textStart_), '\0');
 }
 
 void RowBuilder::addNull() {
-  bytes_[next_ / 8] = char(quint8(bytes_[next_ / 8]) | (1u << (next_ % 8)));
+  bytes_[size_t(next_ / 8)] = char(quint8(bytes_[size_t(next_ / 8)]) | (1u << (next_ % 8)));
   ++next_;
 }
 
@@ -145,9 +150,9 @@ void RowBuilder::addText(QStringView text) {
 }
 
 void RowBuilder::addUtf8(const char* data, qsizetype size) {
-  const TextSlot slot{quint32(bytes_.size() - textStart_), quint32(size)};
+  const TextSlot slot{quint32(bytes_.size() - size_t(textStart_)), quint32(size)};
   std::memcpy(bytes_.data() + slotOffset(fields_.size(), next_), &slot, sizeof slot);
-  bytes_.append(data, size);
+  bytes_.append(data, size_t(size));
   ++next_;
 }
 
@@ -168,8 +173,11 @@ void RowBuilder::addDateTimeStamp(qint64 stamp) {
 
 Row RowBuilder::take() {
   Q_ASSERT(next_ == fields_.size());
-  bytes_.squeeze();
-  return Row(std::move(bytes_));
+  // One exact allocation per row; the working buffer keeps its capacity for the next row.
+  Row row(QByteArray(bytes_.data(), qsizetype(bytes_.size())));
+  bytes_.assign(size_t(textStart_), '\0');
+  next_ = 0;
+  return row;
 }
 
 }  // namespace rqm

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <string>
 
 #include "host/data/FieldTypes.h"
 
@@ -30,6 +31,7 @@ class Row {
   QByteArrayView utf8(const FieldDefs& fields, int index) const;  // a text field's bytes
   double number(const FieldDefs& fields, int index) const;        // null: 0
   QDateTime dateTime(const FieldDefs& fields, int index) const;   // null: invalid (no date)
+  qint64 stamp(const FieldDefs& fields, int index) const;         // a date-time as dateTimeStamp()
   QVariant value(const FieldDefs& fields, int index) const;       // null: invalid QVariant
   QVariantList values(const FieldDefs& fields) const;
 
@@ -53,11 +55,12 @@ class RowBuilder {
   void addDateTime(const QDateTime& value);  // invalid: null
   void addDateTimeStamp(qint64 stamp);       // see dateTimeStamp()
   int nextIndex() const { return next_; }
+  // The row built so far; the builder starts the next one.
   Row take();
 
  private:
   const FieldDefs& fields_;
-  QByteArray bytes_;
+  std::string bytes_;
   int next_ = 0;
   qsizetype textStart_;
 };
