@@ -9,6 +9,14 @@ with_firebird=0
 if [[ "${CI:-}" == true || "${RQM_WITH_FIREBIRD:-0}" == 1 ]]; then with_firebird=1; fi
 RQM_WITH_FIREBIRD=$with_firebird bash scripts/install-deps.sh
 
+# In CI the record-set layer, on which everything rests, also runs under the sanitizers.
+if [[ "${CI:-}" == true ]]; then
+  cmake -S . -B build/asan-data -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRQM_SANITIZE=ON \
+    -DRQM_ONLY_LAYERS=host/data -DRQM_BUILD_BENCH=OFF >/dev/null
+  cmake --build build/asan-data -j"$(nproc)"
+  ctest --test-dir build/asan-data -j"$(nproc)" --output-on-failure
+fi
+
 preset=${RQM_PRESET:-default}
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
