@@ -1,0 +1,26 @@
+// Flat tool-bar buttons. They do not take the focus: clicking one leaves the focused control
+// where it is (no exit runs).
+#pragma once
+
+#include "host/forms/Dialogs.h"
+#include "host/forms/TControl.h"
+
+class TButtonFlat : public TControl {
+ public:
+  TButtonFlat(TForm& owner, QString name);
+  QString Glyph() const { return glyph_; }  // name of the image the view draws
+  void SetGlyph(const QString& glyph);
+  int NumGlyphs = 1;  // 2: a second image for the pressed or disabled state
+  bool Down() const { return down_; }
+  void SetDown(bool down);
+  int ModalResult = mrNone;  // set on the form after a click
+
+  // From code: raises OnClick, whatever the button's state.
+  virtual void Click();
+  // What a person does: only an enabled, shown button, inside the form's dispatch.
+  bool UserClick();
+
+ private:
+  QString glyph_;
+  bool down_ = false;
+};

@@ -1,0 +1,52 @@
+#include "host/forms/TCanvas.h"
+
+void TCanvas::FillRect(const TRect& rect) {
+  CanvasOp op;
+  op.kind = CanvasOp::Kind::FillRect;
+  op.rect = rect;
+  op.brush = Brush.Color;
+  op.font = Font;
+  ops_.append(op);
+}
+
+void TCanvas::TextOut(int x, int y, const QString& text) {
+  CanvasOp op;
+  op.kind = CanvasOp::Kind::TextOut;
+  op.x = x;
+  op.y = y;
+  op.text = text;
+  op.brush = Brush.Color;
+  op.font = Font;
+  ops_.append(op);
+}
+
+void TCanvas::TextRect(const TRect& rect, int x, int y, const QString& text) {
+  CanvasOp op;
+  op.kind = CanvasOp::Kind::TextRect;
+  op.rect = rect;
+  op.x = x;
+  op.y = y;
+  op.text = text;
+  op.brush = Brush.Color;
+  op.font = Font;
+  ops_.append(op);
+}
+
+void TCanvas::Draw(int x, int y, const QString& image, const TRect& cell) {
+  CanvasOp op;
+  op.kind = CanvasOp::Kind::Draw;
+  op.rect = cell;
+  op.x = x;
+  op.y = y;
+  op.text = image;
+  op.brush = Brush.Color;
+  op.font = Font;
+  ops_.append(op);
+}
+
+void TCanvas::DrawTransparent(int x, int y, const QString& image, TColor transparent,
+                              const TRect& cell) {
+  Draw(x, y, image, cell);
+  ops_.last().transparent = transparent;
+  ops_.last().transparentSet = true;
+}

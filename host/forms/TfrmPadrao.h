@@ -1,0 +1,94 @@
+// The base form of maintenance screens: tool bar with the record commands, a list page with its
+// grid and a form page, the navigator bar, the menus and the standard message catalogue.
+#pragma once
+
+#include "host/forms/CommonDialogs.h"
+#include "host/forms/DBCtrls.h"
+#include "host/forms/Menus.h"
+#include "host/forms/TButtonFlat.h"
+#include "host/forms/TDBGrid.h"
+#include "host/forms/TDBNavigator.h"
+#include "host/forms/TForm.h"
+#include "host/forms/TLabel.h"
+#include "host/forms/TMessages.h"
+#include "host/forms/TPageControl.h"
+#include "host/forms/TPanel.h"
+
+class TfrmPadrao : public TForm {
+ public:
+  explicit TfrmPadrao(QString name = QStringLiteral("frmPadrao"));
+
+  TLabel* lblCodTela;
+  TPanel* panMenu;
+  TButtonFlat* sbtIncluir;
+  TButtonFlat* sbtAlterar;
+  TButtonFlat* sbtExcluir;
+  TButtonFlat* sbtConfirmar;
+  TButtonFlat* sbtCancelar;
+  TButtonFlat* sbtVerificar;
+  TButtonFlat* btnEmail;
+  TButtonFlat* sbtImprimir;
+  TButtonFlat* sbtAjuda;
+  TButtonFlat* sbtFechar;
+  TPageControl* pgcPadrao;
+  TTabSheet* tshFolhaDados;
+  TDBGrid* dbgPadrao;
+  TTabSheet* tshFormulario;
+  TPanel* panNavigator;
+  TDBText* dbtNome;
+  TDBNavigator* dbnPadrao;
+  TMainMenu* mnuMenu;
+  TMenuItem* mnuOperacao;
+  TMenuItem* mnuFolhaDados;  // shows the list page
+  TMenuItem* mnuFormulario;  // shows the form page
+  TMenuItem* mnuListagem;
+  TMenuItem* mnuConfigImpressora;
+  TMenuItem* mnuSeparador;
+  TMenuItem* mnuSair;
+  TMenuItem* mnuManutencao;
+  TMenuItem* mnuIncluir;
+  TMenuItem* mnuAlterar;
+  TMenuItem* mnuExcluir;
+  TMenuItem* mnuConfirmar;
+  TMenuItem* mnuCancelar;
+  TMenuItem* mnuVerificar;
+  TMenuItem* mnuEmail;
+  TDataSource* dtsPadrao;
+  TPrintDialog* prdImprimir;
+  TPrinterSetupDialog* psdConfigurar;
+  TPopupMenu* pmnNavegar;
+  TMessages* msgPadrao;
+  TMessages* msgMensagensPadroes;
+
+  // Handlers bound by name; a screen overrides them and may call the base's.
+  virtual void FormCreate(TObject* Sender);
+  virtual void FormClose(TObject* Sender, TCloseAction& Action);
+  // Insert a record, edit, or delete the current record (after the Excl question) of the data
+  // set behind dtsPadrao; post; cancel (the screen asks Canc itself).
+  virtual void sbtIncluirClick(TObject* Sender);
+  virtual void sbtAlterarClick(TObject* Sender);
+  virtual void sbtExcluirClick(TObject* Sender);
+  virtual void sbtConfirmarClick(TObject* Sender);
+  virtual void sbtCancelarClick(TObject* Sender);
+  // The two further record commands: refresh and e-mail notice. The base does nothing.
+  virtual void sbtVerificarClick(TObject* Sender);
+  virtual void btnEmailClick(TObject* Sender);
+  virtual void sbtAjudaClick(TObject* Sender);
+  virtual void sbtFecharClick(TObject* Sender);
+  // Checks the page menu entry of the active page.
+  virtual void pgcPadraoChange(TObject* Sender);
+  // Enables the record commands by the state of dtsPadrao.
+  virtual void dtsPadraoStateChange(TDataSource* Sender);
+
+  TClientDataSet* DataSetPadrao() const { return dtsPadrao->DataSet(); }
+
+ protected:
+  // Sets a command's menu entry, then its tool-bar button to the entry's state.
+  static void enableCommand(TMenuItem* entry, TButtonFlat* button, bool enabled);
+
+ private:
+  TButtonFlat* toolButton(const QString& name, const QString& glyph, const QString& hint,
+                          int column);
+  TMenuItem* menuEntry(TMenuItem* parent, const QString& name, const QString& caption,
+                       const QString& shortCut = {});
+};
