@@ -1,0 +1,100 @@
+#include "host/db/dtmDBGeral.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <algorithm>
+#include <vector>
+
+#include "host/data/Exceptions.h"
+#include "host/db/SqlConnection.h"
+#include "host/db/TADOIBQuery.h"
+
+namespace {
+
+QString freshConnectionName() {
+  static QAtomicInteger<int> counter;
+  return QStringLiteral("rqm-dtmDBGeral-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+std::unique_ptr<dtmDBGeral>& sharedInstance() {
+  static std::unique_ptr<dtmDBGeral> instance;
+  return instance;
+}
+
+}  // namespace
+
+struct dtmDBGeral::Impl {
+  rqm::db::DatabaseUrl url;
+  QString connectionName;
+  std::vector<TADOIBQuery*> queries;
+};
+
+dtmDBGeral::dtmDBGeral(const QString& url, const QString& connectionName) : d_(new Impl) {
+  d_->url = rqm::db::DatabaseUrl::parse(url);
+  d_->connectionName = connectionName.isEmpty() ? freshConnectionName() : connectionName;
+  if (QSqlDatabase::contains(d_->connectionName))
+    throw Exception(
+        QStringLiteral("A database connection named %1 is already open.").arg(d_->connectionName));
+  rqm::db::openConnection(d_->url, d_->connectionName);
+}
+
+dtmDBGeral::~dtmDBGeral() {
+  for (TADOIBQuery* query : std::vector<TADOIBQuery*>(d_->queries))
+    query->connectionClosing(this);
+  rqm::db::closeConnection(d_->connectionName);
+}
+
+rqm::db::Dialect dtmDBGeral::Dialect() const {
+  return d_->url.dialect;
+}
+const rqm::db::DatabaseUrl& dtmDBGeral::Url() const {
+  return d_->url;
+}
+QString dtmDBGeral::ConnectionName() const {
+  return d_->connectionName;
+}
+
+QSqlDatabase dtmDBGeral::Database() const {
+  return QSqlDatabase::database(d_->connectionName, false);
+}
+
+bool dtmDBGeral::HasSchema() const {
+  QSqlDatabase db = Database();
+  return rqm::db::hasSchema(db);
+}
+
+void dtmDBGeral::CreateSchema(bool withDemoData) {
+  QSqlDatabase db = Database();
+  rqm::db::createSchema(db, d_->url.dialect, withDemoData);
+}
+
+dtmDBGeral* dtmDBGeral::Shared() {
+  return sharedInstance().get();
+}
+
+dtmDBGeral& dtmDBGeral::OpenShared(const QString& url) {
+  sharedInstance().reset();
+  sharedInstance() = std::make_unique<dtmDBGeral>(url, QStringLiteral("rqm-dtmDBGeral-shared"));
+  return *sharedInstance();
+}
+
+void dtmDBGeral::CloseShared() {
+  sharedInstance().reset();
+}
+
+QString dtmDBGeral::PrepareDemoDatabase(const QString& path) {
+  const QString url = QStringLiteral("sqlite:") + QFileInfo(path).absoluteFilePath();
+  dtmDBGeral db(url);
+  if (!db.HasSchema()) db.CreateSchema(true);
+  return url;
+}
+
+void dtmDBGeral::attach(TADOIBQuery* query) {
+  if (std::find(d_->queries.begin(), d_->queries.end(), query) == d_->queries.end())
+    d_->queries.push_back(query);
+}
+
+void dtmDBGeral::detach(TADOIBQuery* query) {
+  d_->queries.erase(std::remove(d_->queries.begin(), d_->queries.end(), query), d_->queries.end());
+}

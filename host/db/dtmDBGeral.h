@@ -1,0 +1,49 @@
+// The host's database module: one connection to the host database and its dialect.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "host/db/DatabaseUrl.h"
+
+class QSqlDatabase;
+class TADOIBQuery;
+
+class dtmDBGeral {
+ public:
+  // Opens the connection of the setting (see DatabaseUrl). `connectionName` must be unique in the
+  // process; empty gives a fresh one. Throws Exception with the database's message on failure.
+  explicit dtmDBGeral(const QString& url, const QString& connectionName = {});
+  ~dtmDBGeral();
+  dtmDBGeral(const dtmDBGeral&) = delete;
+  dtmDBGeral& operator=(const dtmDBGeral&) = delete;
+
+  rqm::db::Dialect Dialect() const;
+  const rqm::db::DatabaseUrl& Url() const;
+  QString ConnectionName() const;
+  // The connection itself, for host/db and the application server (include <QSqlDatabase>).
+  QSqlDatabase Database() const;
+
+  bool HasSchema() const;
+  // Creates the schema of the dialect in this (empty) database, with the demo data when asked.
+  void CreateSchema(bool withDemoData);
+
+  // The host's shared instance: lookup queries run on it unless they are given another one.
+  static dtmDBGeral* Shared();
+  // Opens the shared instance (closing any previous one) and returns it.
+  static dtmDBGeral& OpenShared(const QString& url);
+  static void CloseShared();
+
+  // The SQLite demo database at `path`: created with the schema and the demo data when the file
+  // is missing or empty, reused otherwise. Returns its URL.
+  static QString PrepareDemoDatabase(const QString& path);
+
+ private:
+  friend class TADOIBQuery;
+  // Queries that keep a prepared statement on this connection; they drop it when it closes.
+  void attach(TADOIBQuery* query);
+  void detach(TADOIBQuery* query);
+
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
