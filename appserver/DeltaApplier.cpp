@@ -119,6 +119,7 @@ void DeltaApplier::applyRequest(const RecordPacket& delta, const DeltaRow& row, 
   if ((row.state == TRowState::Deleted) != deletions) return;
   if (row.state == TRowState::Unchanged) return;
   checkRowShape(row);
+  if (row.original.isValid()) checkWidths(delta, row.original, requestColumns());
   if (row.state == TRowState::Inserted) {
     const RequestKey key = insertRequest(delta, row.values);
     if (firstKey_.isEmpty()) firstKey_ = key.text();
@@ -237,6 +238,8 @@ QString DeltaApplier::nextNumber(const QString& branch) {
 void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
   if (row.state == TRowState::Unchanged) return;
   checkRowShape(row);
+  if (row.original.isValid()) checkWidths(delta, row.original, itemColumns());
+  if (row.values.isValid()) checkWidths(delta, row.values, itemColumns());
   const Row& keyRow = row.state == TRowState::Inserted ? row.values : row.original;
   RequestKey key{textOf(delta, keyRow, kBranch), textOf(delta, keyRow, kNumber)};
   const QString product = textOf(delta, keyRow, kProduct);

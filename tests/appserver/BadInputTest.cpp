@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "appserver/PacketLayouts.h"
+#include "tests/appserver/TestServer.h"
+
+namespace rqm::testing {
+namespace {
+
+struct RawAnswer {
+  int status = 0;
+  QJsonObject body;
+};
+
+RawAnswer post(int port, const QByteArray& body,
+               httplib::Headers headers = {{"X-Rqm-Operator", "ANA"}},
+               const char* path = "/rpc/Rqm00500.rdmSoliSupri") {
+  httplib::Client client("127.0.0.1", port);
+  auto answer =
+      client.Post(path, headers, body.constData(), size_t(body.size()), "application/json");
+  RawAnswer raw;
+  if (!answer) return raw;
+  raw.status = answer->status;
+  raw.body = QJsonDocument::fromJson(QByteArray::fromStdString(answer->body)).object();
+  return raw;
+}
+
+QByteArray call(const QString& method, const QJsonArray& params) {
+  return QJsonDocument(
+             QJsonObject{{"jsonrpc", "2.0"}, {"id", 7}, {"method", method}, {"params", params}})
+      .toJson(QJsonDocument::Compact);
+}
+
+// An item delta inserting one line, with the fields given.
+QJsonObject itemDelta(FieldDefs fields, const QVariantList& values) {
+  RecordPacket delta;
+  delta.fields = std::move(fields);
+  delta.isDelta = true;
+  DeltaRow row;
+  row.state = TRowState::Inserted;
+  row.values = Row::fromValues(delta.fields, values);
+  delta.changes.append(row);
+  return delta.toJsonObject();
+}
+
+class BadInputTest : public ::testing::Test {
+ protected:
+  TestServer server;
+  void SetUp() override {
+    server.addRequest("0001", "0000000007", "P", "ANA", "F0001");
+    server.addItem("0001", "0000000007", "0000000001", 1, 10);
+  }
+  void expectUnchanged() {
+    EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM SOLISUPRI").toInt(), 1);
+    EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM ITEMSOLISUPRI").toInt(), 1);
+    EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM SEQSOLISUPRI").toInt(), 0);
+  }
+};
+
+TEST_F(BadInputTest, ProtocolFaultsAreJsonRpcErrors) {
+  const QJsonObject aDataPacket = [] {
+    RecordPacket p;
+    p.fields = appserver::itemFields();
+    return p.toJsonObject();
+  }();
+  QJsonObject brokenPacket = aDataPacket;
+  brokenPacket["rows"] = QJsonArray{QJsonArray{"only one value"}};
+  const struct {
+    const char* what;
+    QByteArray body;
+    int code;
+  } cases[] = {
+      {"not JSON", "{", -32700},
+      {"empty body", "", -32700},
+      {"a batch", "[]", -32600},
+      {"wrong version", R"({"jsonrpc":"1.0","id":1,"method":"getItens","params":["",""]})", -32600},
+      {"no id", R"({"jsonrpc":"2.0","method":"getItens","params":["",""]})", -32600},
+      {"method not a text", R"({"jsonrpc":"2.0","id":1,"method":5,"params":[]})", -32600},
+      {"unknown method", call("DropEverything", {}), -32601},
+      {"method names are exact", call("getitens", {"", ""}), -32601},
+      {"named params", R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":{"a":"0001"}})",
+       -32602},
+      {"too few", call("getItens", {"0001"}), -32602},
+      {"too many", call("getProposta", {"", ""}), -32602},
+      {"number for a text", call("getItens", {1, 2}), -32602},
+      {"bad date", call("GetFiltroSoliSupri", {"", "", "", "yesterday", "", "ANA"}), -32602},
+      {"text for a packet", call("SetItens", {"delta"}), -32602},
+      {"malformed packet", call("ConfirmaSoli", {QJsonValue::Null, brokenPacket}), -32602},
+      {"packet without format", call("SetItens", {QJsonObject{{"rows", QJsonArray{}}}}), -32602},
+  };
+  for (const auto& c : cases) {
+    const RawAnswer answer = post(server.port(), c.body);
+    EXPECT_EQ(answer.body["error"].toObject()["code"].toInt(), c.code) << c.what;
+    EXPECT_FALSE(answer.body["error"].toObject()["message"].toString().isEmpty()) << c.what;
+  }
+  expectUnchanged();
+}
+
+TEST_F(BadInputTest, InconsistentPacketsAndValuesAreFailureResults) {
+  FieldDefs wideBranch = appserver::itemFields();
+  wideBranch[1].size = 5;
+  FieldDefs noNumber = appserver::itemFields();
+  noNumber.removeAt(2);
+  FieldDefs numberAsFloat = appserver::itemFields();
+  numberAsFloat[6].type = TFieldType::ftString;  // QTPRODSOLISUP
+  numberAsFloat[6].size = 10;
+  const QVariantList line{"UN", "0001", "0000000007", "0000000002", "x", "y",
+                          1.0,  "f",    1.0,          1.0,          1.0, "N"};
+  QVariantList wideLine = line;
+  wideLine[1] = "00001";
+  QVariantList lineWithoutNumber = line;
+  lineWithoutNumber.removeAt(2);
+  QVariantList textQuantity = line;
+  textQuantity[6] = "1";
+  QVariantList missingRequest = line;
+  missingRequest[2] = "0000000099";
+  RecordPacket notADelta;
+  notADelta.fields = appserver::itemFields();
+  const struct {
+    const char* what;
+    QByteArray body;
+    const char* message;
+  } cases[] = {
+      {"key longer than its field", call("SetItens", {itemDelta(wideBranch, wideLine)}),
+       "mais de 4"},
+      {"key argument too long", call("getItens", {"00001", "0000000007"}), "mais de 4"},
+      {"number argument too long", call("getItens", {"0001", "00000000007"}), "mais de 10"},
+      {"missing key field", call("SetItens", {itemDelta(noNumber, lineWithoutNumber)}),
+       "NRSOLISUPRI"},
+      {"wrong field type", call("SetItens", {itemDelta(numberAsFloat, textQuantity)}),
+       "QTPRODSOLISUP"},
+      {"not a change log", call("SetItens", {notADelta.toJsonObject()}), "registro de alterações"},
+      {"request does not exist",
+       call("ConfirmaSoli", {QJsonValue::Null, itemDelta(appserver::itemFields(), missingRequest)}),
+       "não existe"},
+      {"line of no request",
+       call("SetItens", {itemDelta(appserver::itemFields(),
+                                   [&] {
+                                     QVariantList l = line;
+                                     l[2] = "";
+                                     return l;
+                                   }())}),
+       "não pertence"},
+      {"malformed situation text", call("GetFiltroSoliSupri", {"", "", "P", "", "", "ANA"}),
+       "mal formado"},
+      {"operator mismatch", call("GetFiltroSoliSupri", {"", "", "", "", "", "CARLOS"}), "operador"},
+  };
+  for (const auto& c : cases) {
+    const RawAnswer answer = post(server.port(), c.body);
+    const QJsonObject value = answer.body["result"].toObject()["value"].toObject();
+    EXPECT_EQ(answer.status, 200) << c.what;
+    EXPECT_FALSE(value["ok"].toBool(true)) << c.what;
+    EXPECT_TRUE(value["message"].toString().contains(QString::fromUtf8(c.message)))
+        << c.what << ": " << value["message"].toString().toStdString();
+  }
+  expectUnchanged();
+}
+
+TEST(BadInputLimits, OversizedBodyIsRefusedWithAJsonError) {
+  TestServer server(Storage::Sqlite, [](appserver::ServerOptions& o) { o.maxBodyBytes = 4096; });
+  const RawAnswer answer = post(server.port(), call("getProposta", {QString(10000, 'x')}));
+  EXPECT_EQ(answer.status, 413);
+  EXPECT_EQ(answer.body["error"].toObject()["code"].toInt(), -32002);
+  // The server still answers afterwards.
+  EXPECT_TRUE(post(server.port(), call("getProposta", {""})).body.contains("result"));
+}
+
+TEST(BadInputLimits, OtherPathsAreNotFound) {
+  TestServer server;
+  const RawAnswer answer = post(server.port(), call("getProposta", {""}), {}, "/rpc/Other.module");
+  EXPECT_EQ(answer.status, 404);
+  EXPECT_EQ(answer.body["error"].toObject()["code"].toInt(), -32003);
+}
+
+TEST(BadInputToken, ConfiguredTokenIsRequired) {
+  TestServer server(Storage::Sqlite, [](appserver::ServerOptions& o) { o.token = "s3cret-token"; });
+  const QByteArray body = call("getProposta", {""});
+  const struct {
+    const char* what;
+    httplib::Headers headers;
+    int status;
+  } cases[] = {{"none", {}, 401},
+               {"wrong", {{"Authorization", "Bearer s3cret-tokeN"}}, 401},
+               {"prefix of it", {{"Authorization", "Bearer s3cret"}}, 401},
+               {"not bearer", {{"Authorization", "Basic s3cret-token"}}, 401},
+               {"right", {{"Authorization", "Bearer s3cret-token"}}, 200}};
+  for (const auto& c : cases) {
+    const RawAnswer answer = post(server.port(), body, c.headers);
+    EXPECT_EQ(answer.status, c.status) << c.what;
+    if (c.status == 401) {
+      EXPECT_EQ(answer.body["error"].toObject()["code"].toInt(), -32001) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rqm::testing

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <thread>
+
+#include "tests/appserver/ClientScreen.h"
+
+namespace rqm::testing {
+namespace {
+
+class ConfirmTest : public ::testing::Test {
+ protected:
+  TestServer server{Storage::FirebirdWhenConfigured};
+  int count(const QString& table) { return server.scalar("SELECT COUNT(*) FROM " + table).toInt(); }
+};
+
+TEST_F(ConfirmTest, NewRequestGetsNumberDateSituationAndItsLines) {
+  ClientScreen screen(server, "ANA");
+  screen.newRequest();
+  screen.newLine("0001", "", "0000000001", 2, 10.5);
+  screen.newLine("", "", "0000000002", 1, 99);
+  const Envelope e = screen.confirm();
+  ASSERT_TRUE(e.ok) << e.message.toStdString();
+  EXPECT_EQ(e.payload.toString(), "00010000000001");
+  EXPECT_EQ(server.scalar("SELECT IDSITUSOLISUP FROM SOLISUPRI WHERE NRSOLISUPRI = '0000000001'")
+                .toString(),
+            "P");
+  EXPECT_EQ(
+      server.scalar("SELECT CDOPERSOLI FROM SOLISUPRI WHERE NRSOLISUPRI = '0000000001'").toString(),
+      "ANA");
+  const QVariant date =
+      server.scalar("SELECT DTSOLISUPRI FROM SOLISUPRI WHERE NRSOLISUPRI = '0000000001'");
+  EXPECT_EQ(
+      server.onFirebird() ? date.toDateTime() : QDateTime::fromString(date.toString(), Qt::ISODate),
+      TestServer::clock());
+  EXPECT_EQ(
+      server
+          .scalar("SELECT COUNT(*) FROM ITEMSOLISUPRI WHERE CDFILISOLI = '0001' AND NRSOLISUPRI = "
+                  "'0000000001'")
+          .toInt(),
+      2);
+  EXPECT_EQ(server.scalar("SELECT VRTOTAL FROM ITEMSOLISUPRI WHERE CDPRODSOLISUP = '0000000001'")
+                .toDouble(),
+            21.0);
+
+  // The next one gets the next number; the deltas went back into the screen's variables.
+  EXPECT_TRUE(screen.deltaRequests.value<RecordPacket>().isDelta);
+  EXPECT_EQ(screen.deltaItems.value<RecordPacket>().rowCount(), 2);
+  screen.requests.MergeChangeLog();
+  screen.items.MergeChangeLog();
+  screen.items.EmptyDataSet();
+  screen.items.MergeChangeLog();
+  screen.newRequest();
+  screen.newLine("0001", "", "0000000003", 1, 1);
+  EXPECT_EQ(screen.confirm().payload.toString(), "00010000000002");
+}
+
+TEST_F(ConfirmTest, NumbersAreNeverReusedAfterADeletion) {
+  ClientScreen screen(server, "ANA");
+  screen.newRequest();
+  screen.newLine("0001", "", "0000000001", 1, 1);
+  ASSERT_EQ(screen.confirm().payload.toString(), "00010000000001");
+  server.exec("DELETE FROM ITEMSOLISUPRI");
+  server.exec("DELETE FROM SOLISUPRI");
+  ClientScreen again(server, "ANA");
+  again.newRequest();
+  again.newLine("0001", "", "0000000001", 1, 1);
+  EXPECT_EQ(again.confirm().payload.toString(), "00010000000002");
+}
+
+TEST_F(ConfirmTest, NullDeltasChangeNothingAndGiveAnEmptyKey) {
+  ClientScreen screen(server, "ANA");
+  const Envelope e = screen.confirm();
+  ASSERT_TRUE(e.ok);
+  EXPECT_EQ(e.payload.toString(), "");
+  EXPECT_FALSE(screen.deltaRequests.isValid());
+  EXPECT_EQ(count("SOLISUPRI"), 0);
+}
+
+TEST_F(ConfirmTest, OnlyItemChangesOfAStoredRequest) {
+  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  server.addItem("0001", "0000000007", "0000000001", 1, 10);
+  server.addItem("0001", "0000000007", "0000000002", 1, 20);
+  ClientScreen screen(server, "ANA");
+  screen.loadItems("0001", "0000000007");
+  ASSERT_TRUE(screen.items.Locate({"CDPRODSOLISUP"}, {"0000000001"}, true));
+  screen.items.Edit();
+  screen.items.FieldByName("QTPRODSOLISUP")->SetAsFloat(4);
+  screen.items.Post();
+  ASSERT_TRUE(screen.items.Locate({"CDPRODSOLISUP"}, {"0000000002"}, true));
+  screen.items.Delete();
+  screen.newLine("0001", "0000000007", "0000000003", 2, 5);
+  const Envelope e = screen.confirm();
+  ASSERT_TRUE(e.ok) << e.message.toStdString();
+  EXPECT_FALSE(screen.deltaRequests.isValid());
+  EXPECT_EQ(e.payload.toString(), "00010000000007");
+  EXPECT_EQ(
+      server.scalar("SELECT QTPRODSOLISUP FROM ITEMSOLISUPRI WHERE CDPRODSOLISUP = '0000000001'")
+          .toDouble(),
+      4.0);
+  EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM ITEMSOLISUPRI WHERE CDPRODSOLISUP = '0000000002'")
+                .toInt(),
+            0);
+  EXPECT_EQ(server.scalar("SELECT VRTOTAL FROM ITEMSOLISUPRI WHERE CDPRODSOLISUP = '0000000003'")
+                .toDouble(),
+            10.0);
+}
+
+TEST_F(ConfirmTest, HeaderChangeIsApplied) {
+  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  ClientScreen screen(server, "ANA");
+  screen.list();
+  ASSERT_TRUE(screen.locate("0001", "0000000007"));
+  screen.requests.Edit();
+  screen.requests.FieldByName("DSOBSSOLISUP")->SetAsString("urgente");
+  screen.requests.FieldByName("DTFINUTILIZASUP")
+      ->SetAsDateTime(QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+  screen.requests.Post();
+  const Envelope e = screen.confirm();
+  ASSERT_TRUE(e.ok) << e.message.toStdString();
+  EXPECT_EQ(e.payload.toString(), "00010000000007");
+  EXPECT_EQ(server.scalar("SELECT DSOBSSOLISUP FROM SOLISUPRI").toString(), "urgente");
+  // The changed request reads back as it was written.
+  screen.list();
+  ASSERT_TRUE(screen.locate("0001", "0000000007"));
+  EXPECT_EQ(screen.requests.FieldByName("DTFINUTILIZASUP")->AsDateTime(),
+            QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+}
+
+TEST_F(ConfirmTest, StaleDeltaIsRefusedAndNothingIsApplied) {
+  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  server.addItem("0001", "0000000007", "0000000001", 1, 10);
+  ClientScreen screen(server, "ANA");
+  screen.list();
+  screen.loadItems("0001", "0000000007");
+  ASSERT_TRUE(screen.locate("0001", "0000000007"));
+  screen.requests.Edit();
+  screen.requests.FieldByName("DSOBSSOLISUP")->SetAsString("minha versão");
+  screen.requests.Post();
+  screen.newLine("0001", "0000000007", "0000000002", 1, 1);
+  // Someone else changes the line after the screen read it.
+  server.exec("UPDATE ITEMSOLISUPRI SET QTPRODSOLISUP = 9");
+  screen.items.First();
+  screen.items.Edit();
+  screen.items.FieldByName("QTPRODSOLISUP")->SetAsFloat(2);
+  screen.items.Post();
+  const Envelope e = screen.confirm();
+  EXPECT_FALSE(e.ok);
+  EXPECT_TRUE(e.message.contains("alterada por outro usuário")) << e.message.toStdString();
+  EXPECT_EQ(server.scalar("SELECT DSOBSSOLISUP FROM SOLISUPRI").toString(), "obs");
+  EXPECT_EQ(count("ITEMSOLISUPRI"), 1);
+  EXPECT_EQ(server.scalar("SELECT QTPRODSOLISUP FROM ITEMSOLISUPRI").toDouble(), 9.0);
+}
+
+TEST_F(ConfirmTest, RefusedConfirmOfANewRequestTakesNoNumber) {
+  server.addRequest("0001", "0000000007", "L", "ANA", "F0003");
+  ClientScreen screen(server, "ANA");
+  screen.newRequest();
+  screen.newLine("0001", "", "0000000001", 1, 1);
+  screen.newLine("0001", "0000000007", "0000000002", 1, 1);  // a line of a released request
+  const Envelope e = screen.confirm();
+  EXPECT_FALSE(e.ok);
+  EXPECT_EQ(e.message, "Solicitação está Liberada.");
+  EXPECT_EQ(count("SOLISUPRI"), 1);
+  EXPECT_EQ(count("ITEMSOLISUPRI"), 0);
+  ClientScreen other(server, "ANA");
+  other.newRequest();
+  other.newLine("0001", "", "0000000001", 1, 1);
+  EXPECT_EQ(other.confirm().payload.toString(), "00010000000001");
+}
+
+TEST_F(ConfirmTest, DeletingARequestDeletesItsLines) {
+  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  server.addItem("0001", "0000000007", "0000000001", 1, 10);
+  server.addItem("0001", "0000000007", "0000000002", 1, 10);
+  server.addRequest("0001", "0000000008", "P", "ANA", "F0003");
+  server.addItem("0001", "0000000008", "0000000001", 1, 10);
+  ClientScreen screen(server, "ANA");
+  screen.list();
+  ASSERT_TRUE(screen.locate("0001", "0000000007"));
+  screen.requests.Delete();
+  const Envelope e = screen.sendRequests();
+  ASSERT_TRUE(e.ok) << e.message.toStdString();
+  EXPECT_EQ(count("SOLISUPRI"), 1);
+  EXPECT_EQ(count("ITEMSOLISUPRI"), 1);
+}
+
+TEST_F(ConfirmTest, SetItensDeletesALine) {
+  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  server.addItem("0001", "0000000007", "0000000001", 1, 10);
+  server.addItem("0001", "0000000007", "0000000002", 1, 10);
+  ClientScreen screen(server, "ANA");
+  screen.loadItems("0001", "0000000007");
+  screen.items.First();
+  screen.items.Delete();
+  const Envelope e = screen.sendItems();
+  ASSERT_TRUE(e.ok) << e.message.toStdString();
+  EXPECT_EQ(server.scalar("SELECT CDPRODSOLISUP FROM ITEMSOLISUPRI").toString(), "0000000002");
+}
+
+TEST_F(ConfirmTest, DeltaForARequestThatNoLongerExistsIsRefused) {
+  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  ClientScreen screen(server, "ANA");
+  screen.list();
+  ASSERT_TRUE(screen.locate("0001", "0000000007"));
+  screen.requests.Edit();
+  screen.requests.FieldByName("DSOBSSOLISUP")->SetAsString("x");
+  screen.requests.Post();
+  server.exec("DELETE FROM SOLISUPRI");
+  const Envelope e = screen.confirm();
+  EXPECT_FALSE(e.ok);
+  EXPECT_TRUE(e.message.contains("não existe")) << e.message.toStdString();
+  EXPECT_EQ(count("SOLISUPRI"), 0);
+}
+
+TEST_F(ConfirmTest, ConcurrentConfirmsOfOneBranchGetUniqueNumbersAndKeepEveryLine) {
+  constexpr int kClients = 8, kEach = 5, kLines = 3;
+  // Half the clients go through a second server instance over the same database.
+  appserver::AppServer second(server.options());
+  second.start();
+  std::vector<QStringList> keys(kClients);
+  std::vector<QString> failures(kClients);
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      ClientScreen screen(server, "ANA", c % 2 ? second.port() : 0);
+      for (int n = 0; n < kEach; ++n) {
+        screen.requests.EmptyDataSet();
+        screen.items.EmptyDataSet();
+        screen.requests.MergeChangeLog();
+        screen.items.MergeChangeLog();
+        screen.newRequest();
+        for (int l = 1; l <= kLines; ++l)
+          screen.newLine("0001", "", QString::number(l).rightJustified(10, '0'), l, 1);
+        const Envelope e = screen.confirm();
+        if (!e.ok) failures[c] += e.message;
+        keys[c].append(e.payload.toString());
+      }
+    });
+  }
+  for (auto& t : clients)
+    t.join();
+  QSet<QString> unique;
+  for (int c = 0; c < kClients; ++c) {
+    EXPECT_TRUE(failures[c].isEmpty()) << failures[c].toStdString();
+    for (const QString& key : keys[c])
+      unique.insert(key);
+  }
+  EXPECT_EQ(unique.size(), kClients * kEach);
+  EXPECT_EQ(count("SOLISUPRI"), kClients * kEach);
+  EXPECT_EQ(count("ITEMSOLISUPRI"), kClients * kEach * kLines);
+  EXPECT_EQ(server.scalar("SELECT MAX(NRSOLISUPRI) FROM SOLISUPRI").toString(),
+            QString::number(kClients * kEach).rightJustified(10, '0'));
+}
+
+}  // namespace
+}  // namespace rqm::testing

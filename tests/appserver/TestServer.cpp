@@ -1,0 +1,129 @@
+#include "tests/appserver/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include "host/db/SqlConnection.h"
+
+namespace rqm::testing {
+
+const QDateTime& TestServer::clock() {
+  static const QDateTime now(QDate(2026, 12, 18), QTime(10, 30, 0));
+  return now;
+}
+
+TestServer::TestServer(Storage storage,
+                       const std::function<void(appserver::ServerOptions&)>& tune) {
+  // One line per call is for operators of a real server; RQM_TEST_LOG=1 shows them.
+  if (!qEnvironmentVariableIsSet("RQM_TEST_LOG"))
+    QLoggingCategory::setFilterRules("rqm.appserver.info=false");
+  connectionName_ = QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const QString firebird = qEnvironmentVariable("RQM_FIREBIRD_URL");
+  const bool useFirebird = storage == Storage::FirebirdWhenConfigured && !firebird.isEmpty();
+  url_ = db::DatabaseUrl::parse(
+      useFirebird ? firebird : QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("rqm.db")));
+  db_ = db::openConnection(url_, connectionName_);
+  if (!db::hasSchema(db_)) db::createSchema(db_, url_.dialect, true);
+  exec(QStringLiteral("DELETE FROM ITEMSOLISUPRI"));
+  exec(QStringLiteral("DELETE FROM SOLISUPRI"));
+  exec(QStringLiteral("DELETE FROM SEQSOLISUPRI"));
+
+  options_.databaseUrl =
+      useFirebird ? firebird : QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("rqm.db"));
+  options_.port = 0;
+  options_.mail.spoolDir = spoolDir();
+  options_.workerThreads = 16;
+  options_.clock = [] { return clock(); };
+  if (tune) tune(options_);
+  server_ = std::make_unique<appserver::AppServer>(options_);
+  server_->start();
+}
+
+TestServer::~TestServer() {
+  server_.reset();
+  db_ = QSqlDatabase();
+  db::closeConnection(connectionName_);
+}
+
+std::unique_ptr<TNetConnection> TestServer::connect(const QString& operatorCode) const {
+  auto connection = std::make_unique<TNetConnection>();
+  connection->ServerName = QStringLiteral("Rqm00500.rdmSoliSupri");
+  connection->Port = port();
+  connection->Operator = operatorCode;
+  connection->Token = options_.token;
+  connection->ReadTimeout = 20000;
+  return connection;
+}
+
+QSqlDatabase& TestServer::db() {
+  return db_;
+}
+
+void TestServer::exec(const QString& statement, const QVariantList& values) {
+  QSqlQuery query(db_);
+  if (!query.prepare(statement))
+    ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
+  for (int i = 0; i < values.size(); ++i)
+    query.bindValue(i, values[i]);
+  if (!query.exec())
+    ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
+}
+
+QVariant TestServer::scalar(const QString& statement, const QVariantList& values) {
+  QSqlQuery query(db_);
+  query.prepare(statement);
+  for (int i = 0; i < values.size(); ++i)
+    query.bindValue(i, values[i]);
+  if (!query.exec()) {
+    ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
+    return {};
+  }
+  return query.next() ? query.value(0) : QVariant();
+}
+
+void TestServer::addRequest(const QString& branch, const QString& number, const QString& situation,
+                            const QString& raiser, const QString& supplier, const QString& type,
+                            const QString& day) {
+  const QVariant date = url_.dialect == db::Dialect::Sqlite
+                            ? QVariant(day + QStringLiteral("T09:00:00"))
+                            : QVariant(QDateTime(QDate::fromString(day, Qt::ISODate), QTime(9, 0)));
+  exec(QStringLiteral(
+           "INSERT INTO SOLISUPRI (CDFILISOLI, NRSOLISUPRI, IDSITUSOLISUP, CDOPERSOLI, CDFORNBENEF,"
+           " CDTIPOSUPRI, DTSOLISUPRI, CDFILAPROVSOLI, CDCENTCUST, VRAPROVADOSUP, DSOBSSOLISUP)"
+           " VALUES (?, ?, ?, ?, ?, ?, ?, '0002', NULL, 100, 'obs')"),
+       {branch, number, situation, raiser, supplier, type, date});
+}
+
+void TestServer::addItem(const QString& branch, const QString& number, const QString& product,
+                         double quantity, double value) {
+  exec(QStringLiteral(
+           "INSERT INTO ITEMSOLISUPRI (CDFILISOLI, NRSOLISUPRI, CDPRODSOLISUP, QTPRODSOLISUP,"
+           " NMFORNSOLISUP, VRLIMITESOLISUP, VRITEMSOLISUP, VRTOTAL, IDREEMBVRPROD)"
+           " VALUES (?, ?, ?, ?, 'Fornecedor', 1000, ?, ?, 'N')"),
+       {branch, number, product, quantity, value, quantity * value});
+}
+
+void loadInto(TClientDataSet& dataSet, const RecordPacket& packet) {
+  if (!dataSet.Active()) {
+    for (const FieldDef& field : packet.fields)
+      dataSet.AddField(field.name, field.type, field.size);
+    dataSet.CreateDataSet();
+  }
+  dataSet.SetData(packet);
+}
+
+Envelope envelope(const QVariant& result) {
+  Envelope e;
+  const QVariantMap map = result.toMap();
+  EXPECT_TRUE(map.contains(QStringLiteral("ok"))) << "not a result envelope";
+  e.ok = map.value(QStringLiteral("ok")).toBool();
+  e.payload = map.value(QStringLiteral("payload"));
+  e.message = map.value(QStringLiteral("message")).toString();
+  return e;
+}
+
+}  // namespace rqm::testing

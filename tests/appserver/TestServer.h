@@ -1,0 +1,71 @@
+// An application server on an ephemeral loopback port over a fresh database built from db/, for
+// the client and server tests. SQLite by default; Firebird when RQM_FIREBIRD_URL is set and the
+// test asks for the shared storage database.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "appserver/AppServer.h"
+#include "host/data/TClientDataSet.h"
+#include "host/db/DatabaseUrl.h"
+#include "host/net/TNetConnection.h"
+
+namespace rqm::testing {
+
+enum class Storage { Sqlite, FirebirdWhenConfigured };
+
+// The request tables start empty (reference data from the demo stay), so that each test
+// stores exactly the requests it names.
+class TestServer {
+ public:
+  explicit TestServer(Storage storage = Storage::Sqlite,
+                      const std::function<void(appserver::ServerOptions&)>& tune = {});
+  ~TestServer();
+
+  int port() const { return server_->port(); }
+  appserver::AppServer& server() { return *server_; }
+  const appserver::ServerOptions& options() const { return options_; }
+  QString spoolDir() const { return dir_.filePath(QStringLiteral("spool")); }
+  db::Dialect dialect() const { return url_.dialect; }
+  bool onFirebird() const { return url_.dialect == db::Dialect::InterBase; }
+
+  // A client connection to the module, as the screen has it.
+  std::unique_ptr<TNetConnection> connect(const QString& operatorCode) const;
+
+  // A connection of the test's own thread, to look into the database.
+  QSqlDatabase& db();
+  void exec(const QString& statement, const QVariantList& values = {});
+  QVariant scalar(const QString& statement, const QVariantList& values = {});
+
+  // Stores a request directly: key, situation, raiser and beneficiary supplier; dated by `day`.
+  void addRequest(const QString& branch, const QString& number, const QString& situation,
+                  const QString& raiser, const QString& supplier, const QString& type = "001",
+                  const QString& day = "2026-12-10");
+  void addItem(const QString& branch, const QString& number, const QString& product,
+               double quantity, double value);
+
+  static const QDateTime& clock();
+
+ private:
+  QTemporaryDir dir_;
+  db::DatabaseUrl url_;
+  QString connectionName_;
+  QSqlDatabase db_;
+  appserver::ServerOptions options_;
+  std::unique_ptr<appserver::AppServer> server_;
+};
+
+// Declares `dataSet`'s fields from a packet's and loads it, as the screen's record sets are.
+void loadInto(TClientDataSet& dataSet, const RecordPacket& packet);
+
+// The result envelope's parts, failing the test when the value is not one.
+struct Envelope {
+  bool ok = false;
+  QVariant payload;
+  QString message;
+};
+Envelope envelope(const QVariant& result);
+
+}  // namespace rqm::testing
