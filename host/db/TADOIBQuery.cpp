@@ -1,5 +1,6 @@
 #include "host/db/TADOIBQuery.h"
 
+#include <QSqlDatabase>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -154,11 +155,18 @@ void TADOIBQuery::Open() {
   if (text.trimmed().isEmpty())
     throw Exception(QStringLiteral("%1: the query has no statement.").arg(name_));
 
+  // Firebird reads in a snapshot transaction; left to the statement it would stay open, and the
+  // next opening would still see the data as they were. So each opening reads in its own
+  // transaction (unless the caller has one running on this connection), and the statement,
+  // which the driver ties to the transaction it first ran in, is prepared afresh each time.
+  QSqlDatabase connection = db->Database();
+  const bool interBase = db->Dialect() == rqm::db::Dialect::InterBase;
+  const bool ownTransaction = interBase && connection.transaction();
   try {
     if (!d_->prepared || d_->preparedOn != db || d_->preparedText != text) {
       d_->dropPrepared();
       const rqm::db::PositionalStatement positional = rqm::db::toPositional(text);
-      QSqlQuery query(db->Database());
+      QSqlQuery query(connection);
       query.setForwardOnly(true);
       if (!query.prepare(positional.text))
         throw Exception(rqm::db::databaseMessage(query.lastError()));
@@ -232,10 +240,13 @@ void TADOIBQuery::Open() {
       packet.rows.clear();
     }
     query.finish();
-    if (refusedParameter) d_->dropPrepared();
+    if (refusedParameter || interBase) d_->dropPrepared();
+    if (ownTransaction && !connection.commit())
+      throw Exception(rqm::db::databaseMessage(connection.lastError()));
     Query.SetData(packet);
   } catch (...) {
     d_->dropPrepared();  // a failed statement may have lost its cursor or its connection
+    if (ownTransaction) connection.rollback();
     Query.Close();
     throw;
   }

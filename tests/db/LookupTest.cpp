@@ -10,6 +10,7 @@
 #include "filter/FiltroSoliSupriQueries.h"
 #include "screen/SoliSupriQueries.h"
 #include "tests/db/TestDatabases.h"
+#include "tests/db/TestPrinters.h"
 
 using rqm::db::Dialect;
 
@@ -312,6 +313,10 @@ const std::vector<LookupCase>& cases() {
   return all;
 }
 
+void PrintTo(const LookupCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
 QString cellText(TADOIBField* field) {
   if (field->IsNull()) return QString::fromLatin1(kNull);
   if (field->DataType() == TFieldType::ftFloat) return QString::number(field->AsFloat());
@@ -342,9 +347,9 @@ struct AllQueries {
   std::map<QString, TADOIBQuery*> byName;
 };
 
-class dbLookups : public ::testing::TestWithParam<std::tuple<Dialect, LookupCase>> {};
+class Lookups : public ::testing::TestWithParam<std::tuple<Dialect, LookupCase>> {};
 
-TEST_P(dbLookups, AnswersAsExpected) {
+TEST_P(Lookups, AnswersAsExpected) {
   const auto& [dialect, c] = GetParam();
   auto db = rqm::dbtest::openDemoDatabase(dialect);
   if (!db) return;
@@ -378,7 +383,7 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Dialect, LookupCa
          std::string(std::get<1>(info.param).label);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, dbLookups,
+INSTANTIATE_TEST_SUITE_P(db, Lookups,
                          ::testing::Combine(::testing::Values(Dialect::Sqlite, Dialect::InterBase),
                                             ::testing::ValuesIn(cases())),
                          caseName);
