@@ -65,7 +65,17 @@ class DataAwareEdit : public Base {
     if (key != QChar(8) && !key.isNull() && !isValidCharFor(*f, key)) return false;
     return link_.edit();
   }
-  void undoTyping() override { refresh(); }
+  // Escape gives the field's value back.
+  void undoTyping() override {
+    refresh();
+    this->SelectAll();
+  }
+  // Without a maximum of its own, a text field's size.
+  int effectiveMaxLength() const override {
+    if (Base::MaxLength() > 0) return Base::MaxLength();
+    const TField* f = link_.field();
+    return f && f->DataType() == TFieldType::ftString ? f->Size() : 0;
+  }
   void textChanged(bool fromData) override {
     Base::textChanged(fromData);
     if (!fromData) link_.setModified();

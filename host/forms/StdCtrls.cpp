@@ -142,20 +142,18 @@ bool TComboBox::UserSelect(int index) {
       true);
 }
 
-bool TComboBox::beforeTyping(QChar key) {
-  if (Style != TComboBoxStyle::csDropDownList || key.isNull())
-    return TCustomEdit::beforeTyping(key);
+bool TComboBox::consumeKey(QChar key) {
+  if (Style != TComboBoxStyle::csDropDownList) return false;
   // A list without free text: a typed character picks the next item that starts with it.
-  if (!TCustomEdit::beforeTyping(key)) return false;
   const int start = ItemIndex();
   for (int k = 1; k <= items_.size(); ++k) {
-    const int i = (start + k) % int(items_.size());
+    const int i = (start + k + int(items_.size())) % int(items_.size());
     if (items_[i].startsWith(key, Qt::CaseInsensitive)) {
       SetItemIndex(i);
       break;
     }
   }
-  return false;
+  return true;
 }
 
 // Flat button

@@ -21,7 +21,7 @@ class TComboBox : public TCustomEdit {
   bool UserSelect(int index);
 
  protected:
-  bool beforeTyping(QChar key) override;
+  bool consumeKey(QChar key) override;
 
  private:
   QStringList items_;

@@ -64,12 +64,12 @@ void TCustomEdit::typeKey(QChar key) {
   const ushort code = key.unicode();
   if (code == 27) {
     undoTyping();
-    allSelected_ = true;
     return;
   }
   const bool isReturn = code == 13 && takesReturns();
   if (code != 8 && code < 32 && !isReturn) return;
   if (!beforeTyping(key)) return;
+  if (consumeKey(key)) return;
 
   QString text = text_;
   const rqm::EditMask mask(effectiveMask());
@@ -83,7 +83,8 @@ void TCustomEdit::typeKey(QChar key) {
   } else {
     const QString typed = isReturn ? QStringLiteral("\n") : QString(key);
     if (allSelected_) text.clear();
-    if (maxLength_ > 0 && rqm::characterCount(text) >= maxLength_) return;
+    const int limit = effectiveMaxLength();
+    if (limit > 0 && rqm::characterCount(text) >= limit) return;
     text += typed;
   }
   allSelected_ = false;

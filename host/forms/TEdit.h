@@ -41,8 +41,11 @@ class TCustomEdit : public TControl {
  protected:
   // The mask typing is checked against: the control's own, or (data-aware) its field's.
   virtual QString effectiveMask() const { return editMask_; }
+  virtual int effectiveMaxLength() const { return maxLength_; }
   // Before a typed character changes the text: false refuses it (read-only, not editable).
   virtual bool beforeTyping(QChar key);
+  // A control that does its own thing with an accepted key; true when it took the key.
+  virtual bool consumeKey(QChar key) { return false; }
   // A person pressed Escape.
   virtual void undoTyping() {}
   virtual bool takesReturns() const { return false; }

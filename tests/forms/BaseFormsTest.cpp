@@ -1,0 +1,226 @@
+// The base forms: what they hold, their record commands, closing, and saved option sets.
+#include <QTemporaryDir>
+
+#include "host/forms/HostContext.h"
+#include "host/forms/OptionSetStore.h"
+#include "host/forms/TfrmFiltroPadrao.h"
+#include "host/forms/TfrmPadrao.h"
+#include "tests/forms/ScriptedUiTest.h"
+
+namespace {
+
+class Screen : public TfrmPadrao {
+ public:
+  Screen() : TfrmPadrao("frmTela") {
+    cds = CreateDataSet("cdsDados");
+    cds->AddField("CODIGO", TFieldType::ftString, 4);
+    rqm::test::fillRows(*cds, {{"0001"}, {"0002"}});
+    dtsPadrao->SetDataSet(cds);
+  }
+  void FormCreate(TObject* Sender) override {
+    TfrmPadrao::FormCreate(Sender);
+    log << "FormCreate";
+  }
+  void sbtVerificarClick(TObject* Sender) override {
+    log << QString("verificar:") + (Sender == sbtVerificar ? "sbtVerificar" : "?");
+  }
+  void btnEmailClick(TObject*) override { log << "email"; }
+  TClientDataSet* cds;
+  QStringList log;
+};
+
+class PadraoTest : public rqm::test::ScriptedUiTest {
+ protected:
+  PadraoTest() : screen(rqm::createForm<Screen>()) {}
+  std::unique_ptr<Screen> screen;
+};
+
+TEST_F(PadraoTest, HoldsTheInheritedPartsByName) {
+  for (const char* name : {"lblCodTela",    "panMenu",
+                           "sbtAjuda",      "sbtImprimir",
+                           "sbtFechar",     "pgcPadrao",
+                           "tshFolhaDados", "tshFormulario",
+                           "dbgPadrao",     "panNavigator",
+                           "dbtNome",       "dbnPadrao",
+                           "mnuMenu",       "mnuOperacao",
+                           "mnuListagem",   "mnuConfigImpressora",
+                           "mnuManutencao", "prdImprimir",
+                           "psdConfigurar", "pmnNavegar",
+                           "msgPadrao",     "msgMensagensPadroes",
+                           "sbtIncluir",    "sbtAlterar",
+                           "sbtExcluir",    "sbtConfirmar",
+                           "sbtCancelar",   "sbtVerificar",
+                           "btnEmail",      "mnuIncluir",
+                           "mnuAlterar",    "mnuExcluir",
+                           "mnuConfirmar",  "mnuCancelar",
+                           "mnuVerificar",  "mnuEmail"})
+    EXPECT_NE(screen->FindComponent(name), nullptr) << name;
+  EXPECT_EQ(screen->FindDataSource("dtsPadrao"), screen->dtsPadrao);
+  EXPECT_EQ(screen->dbgPadrao->Parent(), screen->tshFolhaDados);
+  EXPECT_EQ(screen->pgcPadrao->ActivePage(), screen->tshFormulario);
+  EXPECT_EQ(screen->mnuManutencao->Count(), 7);
+  EXPECT_EQ(screen->mnuOperacao->IndexOf(screen->mnuListagem), 2);
+  EXPECT_EQ(screen->log, QStringList{"FormCreate"});
+}
+
+TEST_F(PadraoTest, StandardCatalogueAsksBeforeDeletingAndCancelling) {
+  EXPECT_EQ(screen->msgMensagensPadroes->Msg("Excl"), "Confirma a exclusão do registro?");
+  EXPECT_EQ(screen->msgMensagensPadroes->Msg("Canc"), "Confirma o cancelamento das alterações?");
+}
+
+TEST_F(PadraoTest, RecordCommandsWorkOnTheDataSetBehindDtsPadrao) {
+  EXPECT_TRUE(screen->sbtIncluir->Enabled());
+  EXPECT_FALSE(screen->sbtConfirmar->Enabled());
+  ASSERT_TRUE(screen->sbtIncluir->UserClick());
+  EXPECT_EQ(screen->cds->State(), TDataSetState::dsInsert);
+  EXPECT_TRUE(screen->sbtConfirmar->Enabled());
+  EXPECT_TRUE(screen->mnuConfirmar->Enabled());
+  EXPECT_FALSE(screen->sbtIncluir->Enabled());
+  ASSERT_TRUE(screen->sbtCancelar->UserClick());
+  EXPECT_EQ(screen->cds->State(), TDataSetState::dsBrowse);
+  ASSERT_TRUE(screen->mnuAlterar->UserClick());  // the menu entry does what the button does
+  EXPECT_EQ(screen->cds->State(), TDataSetState::dsEdit);
+  screen->cds->FieldByName("CODIGO")->SetAsString("0009");
+  ASSERT_TRUE(screen->UserShortCut("Ctrl+G"));
+  EXPECT_EQ(screen->cds->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(screen->cds->FieldByName("CODIGO")->AsString(), "0009");
+}
+
+TEST_F(PadraoTest, DeleteAsksFirstAndNoKeepsTheRecord) {
+  ui.answerNo("Confirma a exclusão do registro?");
+  ASSERT_TRUE(screen->sbtExcluir->UserClick());
+  EXPECT_EQ(screen->cds->RecordCount(), 2);
+  ui.answerYes("Confirma a exclusão do registro?");
+  ASSERT_TRUE(screen->sbtExcluir->UserClick());
+  EXPECT_EQ(screen->cds->RecordCount(), 1);
+}
+
+TEST_F(PadraoTest, TheFurtherButtonsRunTheScreensHandlersWithTheButtonAsSender) {
+  ASSERT_TRUE(screen->mnuVerificar->UserClick());
+  ASSERT_TRUE(screen->btnEmail->UserClick());
+  screen->sbtVerificar->Click();
+  EXPECT_EQ(screen->log, (QStringList{"FormCreate", "verificar:sbtVerificar", "email",
+                                      "verificar:sbtVerificar"}));
+}
+
+TEST_F(PadraoTest, PageMenuEntriesShowTheirPageAndAreChecked) {
+  EXPECT_TRUE(screen->mnuFormulario->Checked());
+  ASSERT_TRUE(screen->mnuFolhaDados->UserClick());
+  EXPECT_EQ(screen->pgcPadrao->ActivePage(), screen->tshFolhaDados);
+  EXPECT_TRUE(screen->mnuFolhaDados->Checked());
+  EXPECT_FALSE(screen->mnuFormulario->Checked());
+}
+
+TEST_F(PadraoTest, ClosingHidesAndKeepsTheInstance) {
+  screen->Show();
+  ASSERT_TRUE(screen->sbtFechar->UserClick());
+  EXPECT_FALSE(screen->Visible());
+  screen->Show();
+  EXPECT_TRUE(screen->Visible());
+  EXPECT_EQ(ui.shownTexts(rqm::ScriptedUserInterface::Kind::ShowForm),
+            (QStringList{"frmTela", "frmTela"}));
+}
+
+TEST_F(PadraoTest, NavigatorMovesThroughTheRecords) {
+  EXPECT_FALSE(screen->dbnPadrao->ButtonEnabled(nbPrior));
+  ASSERT_TRUE(screen->dbnPadrao->UserClick(nbNext));
+  EXPECT_EQ(screen->cds->RecNo(), 2);
+  EXPECT_FALSE(screen->dbnPadrao->UserClick(nbInsert));  // not among its buttons
+}
+
+class Filter : public TfrmFiltroPadrao {
+ public:
+  Filter() : TfrmFiltroPadrao("frmFiltro") { lblCodTela->SetCaption("RQM00501"); }
+  void FormCreate(TObject* Sender) override {
+    TfrmFiltroPadrao::FormCreate(Sender);
+    created = true;
+  }
+  void btfSaveOpcClick(TObject* Sender) override {
+    SetOpcao("stTipoSup", tipos);
+    SetOpcao("stSituacao", situacao);
+    TfrmFiltroPadrao::btfSaveOpcClick(Sender);
+  }
+  void btfLoadOpcClick(TObject* Sender) override {
+    TfrmFiltroPadrao::btfLoadOpcClick(Sender);
+    tipos = Opcao("stTipoSup");
+    situacao = Opcao("stSituacao");
+    operLanc = Opcao("stOperLanc");
+  }
+  bool created = false;
+  QString tipos, situacao, operLanc;
+};
+
+class FiltroPadraoTest : public rqm::test::ScriptedUiTest {
+ protected:
+  FiltroPadraoTest() {
+    rqm::OptionSetStore::setPathOverride(dir.filePath("opcoes.json"));
+    rqm::setCurrentOperatorProvider([this] { return operatorCode; });
+    filter = rqm::createForm<Filter>();
+  }
+  ~FiltroPadraoTest() override {
+    rqm::OptionSetStore::setPathOverride({});
+    rqm::setCurrentOperatorProvider({});
+  }
+  QTemporaryDir dir;
+  QString operatorCode = "OP1";
+  std::unique_ptr<Filter> filter;
+};
+
+TEST_F(FiltroPadraoTest, CreationAndConfirmClose) {
+  EXPECT_TRUE(filter->created);
+  for (const char* name : {"lblCodTela", "grbFiltroPadrao", "panMenu", "panBotoes", "sbtConfirma",
+                           "msgPadrao", "ppmOpcoes", "PopupMenu1"})
+    EXPECT_NE(filter->FindComponent(name), nullptr) << name;
+  EXPECT_NE(filter->FindDataSet("cdsCarregaOpcoes"), nullptr);
+  ui.driveModal("frmFiltro",
+                [](TForm& f) { ASSERT_TRUE(static_cast<Filter&>(f).sbtConfirma->UserClick()); });
+  EXPECT_EQ(filter->ShowModal(), mrOk);
+  EXPECT_FALSE(filter->Visible());
+}
+
+TEST_F(FiltroPadraoTest, SavedSetsComeBackByNamePerOperator) {
+  filter->tipos = "'001','002'";
+  filter->situacao = "_C_P";
+  ui.nameOptionSetAs("Meus tipos");
+  ASSERT_TRUE(filter->btfSaveOpc->UserClick());
+  filter->tipos.clear();
+  filter->situacao = "x";
+  ui.chooseOptionSetNamed("Meus tipos");
+  ASSERT_TRUE(filter->btfLoadOpc->UserClick());
+  EXPECT_EQ(filter->tipos, "'001','002'");
+  EXPECT_EQ(filter->situacao, "_C_P");
+  EXPECT_EQ(filter->operLanc, "");  // a missing name reads empty
+
+  operatorCode = "OP2";
+  ui.expectInformation("Não há opções salvas para esta tela.");
+  EXPECT_FALSE(filter->btfLoadOpc->UserClick());
+  EXPECT_EQ(rqm::OptionSetStore().names("OP1", "RQM00501"), QStringList{"Meus tipos"});
+}
+
+TEST_F(FiltroPadraoTest, CancellingChangesNothing) {
+  filter->tipos = "'001'";
+  ui.cancelNamingOptionSet();
+  EXPECT_FALSE(filter->btfSaveOpc->UserClick());
+  EXPECT_TRUE(rqm::OptionSetStore().names("OP1", "RQM00501").isEmpty());
+
+  ui.nameOptionSetAs("A");
+  ASSERT_TRUE(filter->btfSaveOpc->UserClick());
+  filter->tipos = "'999'";
+  ui.cancelChoosingOptionSet();
+  EXPECT_FALSE(filter->btfLoadOpc->UserClick());
+  EXPECT_EQ(filter->tipos, "'999'");
+}
+
+TEST_F(FiltroPadraoTest, ACorruptStoreIsReportedAndNotOverwritten) {
+  QFile file(dir.filePath("opcoes.json"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("{ not json");
+  file.close();
+  ui.expectError(QString("O arquivo de opções salvas %1 está corrompido; ele não foi alterado.")
+                     .arg(dir.filePath("opcoes.json")));
+  EXPECT_FALSE(filter->btfSaveOpc->UserClick());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "{ not json");
+}
+
+}  // namespace
