@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QRegularExpression>
 
 #include "host/data/Exceptions.h"
 
@@ -9,8 +10,16 @@ namespace rqm::db {
 
 namespace {
 
+// The setting as it may be shown: a password written into it by mistake is masked.
+QString withoutPassword(const QString& url) {
+  static const QRegularExpression password(QStringLiteral("//([^/@:]*):[^/@]*@"));
+  QString shown = url;
+  return shown.replace(password, QStringLiteral("//\\1:***@"));
+}
+
 [[noreturn]] void refuse(const QString& url, const QString& why) {
-  throw Exception(QStringLiteral("Invalid database setting \"%1\": %2.").arg(url, why));
+  throw Exception(
+      QStringLiteral("Invalid database setting \"%1\": %2.").arg(withoutPassword(url), why));
 }
 
 // "user@host:port" of a server URL; the user and the port are optional.

@@ -20,8 +20,8 @@ void nvl(sqlite3_context* context, int, sqlite3_value** argv) {
   sqlite3_result_value(context, sqlite3_value_type(argv[0]) != SQLITE_NULL ? argv[0] : argv[1]);
 }
 
-// TO_NUMBER(x): a number stays as it is, a text that holds a number becomes it, null stays null;
-// any other text is an error, as on Oracle.
+// TO_NUMBER(x): a number stays as it is, a text that holds a number becomes it, null and the
+// empty text (which Oracle takes for null) give null; any other text is an error, as on Oracle.
 void toNumber(sqlite3_context* context, int, sqlite3_value** argv) {
   switch (sqlite3_value_type(argv[0])) {
     case SQLITE_NULL:
@@ -31,6 +31,10 @@ void toNumber(sqlite3_context* context, int, sqlite3_value** argv) {
       return;
     case SQLITE_TEXT: {
       const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+      if (!*text) {
+        sqlite3_result_null(context);
+        return;
+      }
       while (*text == ' ')
         ++text;
       if (*text) {
