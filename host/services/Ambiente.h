@@ -28,6 +28,8 @@ const Settings& Current();
 // Reads the settings from an INI file, group [Ambiente]: Operador, NomeOperador, FiliProc,
 // DataProc (yyyy-MM-dd), ModuFili (true/false), WebURL, WebPort, MascaraProduto, and the groups
 // [DataProc] (branch=yyyy-MM-dd) and [MascaraPessoa] (type=mask). Missing keys keep defaults.
+// A mask holds ';', which starts a comment in an INI file: write it in double quotes,
+// MascaraProduto="99.99.999;0;_".
 Settings LoadSettings(const QString& iniFile);
 
 QString Operador();

@@ -12,6 +12,11 @@
 #include "host/data/TClientDataSet.h"
 #include "host/services/ScriptedUserInterface.h"
 
+// Readable values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
 namespace rqm::test {
 
 class ScriptedUiTest : public ::testing::Test {
