@@ -160,6 +160,9 @@ void AppServer::start() {
     throw Exception(
         QStringLiteral("Cannot listen on %1:%2.").arg(d.options.listenAddress).arg(d.options.port));
   d.listener = std::thread([&d] { d.server.listen_after_bind(); });
+  // stop() before the loop runs would not reach it; wait until it does.
+  for (int waited = 0; !d.server.is_running() && waited < 5000; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   qCInfo(lcAppServer).noquote() << QStringLiteral("listening on %1:%2, database %3%4")
                                        .arg(d.options.listenAddress)
                                        .arg(d.port)

@@ -37,6 +37,7 @@ class TNetConnection {
   TransportFactory Transport;
   std::function<void(const QString& method)> OnCall;
 
+  // Host, Port, timeouts and Token take effect at the next opening.
   void Open();
   void Close();
   bool Connected() const { return transport_ != nullptr; }

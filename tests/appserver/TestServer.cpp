@@ -37,6 +37,8 @@ TestServer::TestServer(Storage storage,
   options_.port = 0;
   options_.mail.spoolDir = spoolDir();
   options_.workerThreads = 16;
+  // A server stopped under a connected client waits this long for it.
+  options_.keepAliveSeconds = 1;
   options_.clock = [] { return clock(); };
   if (tune) tune(options_);
   server_ = std::make_unique<appserver::AppServer>(options_);

@@ -1,0 +1,146 @@
+#include "screen/SoliSupriServer.h"
+
+#include "host/services/Ambiente.h"
+#include "host/services/Consiste.h"
+#include "host/services/Showavi.h"
+
+namespace {
+
+const QString kServerName = QStringLiteral("Rqm00500.rdmSoliSupri");
+
+// The busy animation for one remote call, unless the caller already shows it: then the caller
+// hides it too.
+class CallAnimation {
+ public:
+  CallAnimation(TForm* mainForm, bool wanted) : mine_(wanted && !Showavi::Ativa()) {
+    if (mine_) Showavi::ActiveShowAvi(mainForm, 1);
+  }
+  ~CallAnimation() {
+    if (mine_) Showavi::DeactiveShowAvi();
+  }
+  CallAnimation(const CallAnimation&) = delete;
+  CallAnimation& operator=(const CallAnimation&) = delete;
+
+ private:
+  bool mine_;
+};
+
+RecordPacket packetOf(const QVariant& payload) {
+  if (payload.metaType() != QMetaType::fromType<RecordPacket>())
+    throw Exception(QStringLiteral("O servidor de aplicação não devolveu um pacote de registros."));
+  return payload.value<RecordPacket>();
+}
+
+QVariant pendingDelta(TClientDataSet& dataSet) {
+  return dataSet.ChangeCount() > 0 ? QVariant::fromValue(dataSet.Delta()) : QVariant();
+}
+
+void mergeIfLogged(TClientDataSet& dataSet) {
+  if (dataSet.LogChanges) dataSet.MergeChangeLog();
+}
+
+}  // namespace
+
+TSoliSupriServer::TSoliSupriServer(TForm* mainForm) : mainForm_(mainForm) {
+  netSoliSupri.ServerName = kServerName;
+  netSoliSupri.Host = QStringLiteral("127.0.0.1");
+  netSoliSupri.ThrowException = false;
+  netSoliSupri.BeforeConnect = [this](TNetConnection& connection) {
+    netSoliSupriBeforeConnect(connection);
+  };
+}
+
+void TSoliSupriServer::Conecta() {
+  netSoliSupri.Open();
+}
+
+void TSoliSupriServer::netSoliSupriBeforeConnect(TNetConnection& connection) {
+  connection.Host = Ambiente::WebURL();
+  connection.Port = Ambiente::WebPort();
+}
+
+TRemoteServer TSoliSupriServer::server() {
+  netSoliSupri.Operator = Ambiente::Operador();
+  return netSoliSupri.AppServer();
+}
+
+void TSoliSupriServer::GetFiltroSoliSupri(QString& ListaTipoSup, QString& ListaFornBenef,
+                                          QString& CodSituacao, const QDateTime& DataDe,
+                                          const QDateTime& DataAte, const QString& Operador,
+                                          TClientDataSet& cdsSoliSupri) {
+  CallAnimation busy(mainForm_, true);
+  const QVariant result =
+      server().Call(QStringLiteral("GetFiltroSoliSupri"),
+                    {TRemoteArg::ByRef(ListaTipoSup), TRemoteArg::ByRef(ListaFornBenef),
+                     TRemoteArg::ByRef(CodSituacao), DataDe, DataAte, Operador});
+  cdsSoliSupri.SetData(packetOf(Consiste::CheckResultServ(result, true, 0)));
+}
+
+void TSoliSupriServer::getItens(const QString& CdFiliSoli, const QString& NrSoliSupri,
+                                TClientDataSet& cdsItens) {
+  const QVariant result = server().Call(QStringLiteral("getItens"), {CdFiliSoli, NrSoliSupri});
+  cdsItens.SetData(packetOf(Consiste::CheckResultServ(result, true, 0)));
+}
+
+void TSoliSupriServer::SetSoliSupri(TClientDataSet& cdsSoliSupri) {
+  CallAnimation busy(mainForm_, true);
+  try {
+    const QVariant result =
+        server().Call(QStringLiteral("SetSoliSupri"), {pendingDelta(cdsSoliSupri)});
+    Consiste::CheckResultServ(result, true, 0);
+    mergeIfLogged(cdsSoliSupri);
+  } catch (...) {
+    cdsSoliSupri.CancelUpdates();
+    throw;
+  }
+}
+
+QString TSoliSupriServer::ConfirmaSoli(TClientDataSet& cdsSoliSupri, TClientDataSet& cdsItens) {
+  CallAnimation busy(mainForm_, true);
+  QVariant deltaSoli = pendingDelta(cdsSoliSupri);
+  QVariant deltaItens = pendingDelta(cdsItens);
+  try {
+    const QVariant result =
+        server().Call(QStringLiteral("ConfirmaSoli"),
+                      {TRemoteArg::ByRef(deltaSoli), TRemoteArg::ByRef(deltaItens)});
+    const QString key = Consiste::CheckResultServ(result, true, 14).toString();
+    mergeIfLogged(cdsSoliSupri);
+    mergeIfLogged(cdsItens);
+    return key;
+  } catch (...) {
+    cdsSoliSupri.CancelUpdates();
+    throw;
+  }
+}
+
+QString TSoliSupriServer::EnviaEmail(const QString& CdFiliSoli, const QString& NrSoliSupri,
+                                     const QString& CdFornBenef, const QString& IdSituSoliSup,
+                                     const QString& CdOperSoli) {
+  CallAnimation busy(mainForm_, true);
+  return server()
+      .Call(QStringLiteral("EnviaEmail"),
+            {CdFiliSoli, NrSoliSupri, CdFornBenef, IdSituSoliSup, CdOperSoli})
+      .toString();
+}
+
+void TSoliSupriServer::getProposta(const QString& NrProposta, TClientDataSet& qryProposta) {
+  const QVariant result = server().Call(QStringLiteral("getProposta"), {NrProposta});
+  qryProposta.SetData(packetOf(Consiste::CheckResultServ(result, true, 0)));
+}
+
+void TSoliSupriServer::SetItens(TClientDataSet& cdsItens) {
+  CallAnimation busy(mainForm_, true);
+  try {
+    const QVariant result = server().Call(QStringLiteral("SetItens"), {pendingDelta(cdsItens)});
+    Consiste::CheckResultServ(result, true, 0);
+    mergeIfLogged(cdsItens);
+  } catch (...) {
+    cdsItens.CancelUpdates();
+    throw;
+  }
+}
+
+void TSoliSupriServer::splitKey(const QString& key, QString& branch, QString& number) {
+  branch = key.left(4);
+  number = key.mid(4, 10);
+}
