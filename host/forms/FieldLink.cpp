@@ -56,7 +56,8 @@ bool FieldLink::edit() {
 }
 
 void FieldLink::updateRecord() {
-  if (!modified_ || !editing() || !field()) return;
+  // A read-only field takes nothing from its control.
+  if (!modified_ || !editing() || !field() || field()->ReadOnly) return;
   if (onUpdateData) onUpdateData();
   modified_ = false;
 }

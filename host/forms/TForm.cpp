@@ -181,11 +181,13 @@ void TForm::focusFirst() {
     for (const auto& c : components_)
       if (auto* control = dynamic_cast<TControl*>(c.get()); control && control->CanFocus())
         candidates.append(control);
-    std::stable_sort(candidates.begin(), candidates.end(), [](TControl* a, TControl* b) {
-      const int ta = a->TabOrder() < 0 ? INT_MAX : a->TabOrder();
-      const int tb = b->TabOrder() < 0 ? INT_MAX : b->TabOrder();
-      return ta < tb;
-    });
+    // Entry controls before containers that take the focus (a page control), then tab order.
+    auto rank = [](TControl* c) {
+      const bool container = dynamic_cast<TWinControl*>(c) != nullptr;
+      return std::pair(container ? 1 : 0, c->TabOrder() < 0 ? INT_MAX : c->TabOrder());
+    };
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](TControl* a, TControl* b) { return rank(a) < rank(b); });
     target = candidates.value(0);
   }
   if (target) Dispatch([&] { FocusControl(target); });

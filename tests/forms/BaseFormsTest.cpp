@@ -63,6 +63,33 @@ TEST_F(PadraoTest, HoldsTheInheritedPartsByName) {
   EXPECT_EQ(screen->log, QStringList{"FormCreate"});
 }
 
+TEST_F(PadraoTest, DeclaresItsLayoutForTheView) {
+  EXPECT_EQ(screen->panMenu->Align(), TAlign::alTop);
+  EXPECT_EQ(screen->pgcPadrao->Align(), TAlign::alClient);
+  EXPECT_EQ(screen->panNavigator->Align(), TAlign::alBottom);
+  QList<int> columns;
+  for (TControl* c : screen->panMenu->Controls()) {
+    EXPECT_EQ(c->Cell().Row, 0) << c->Name().toStdString();
+    EXPECT_FALSE(columns.contains(c->Cell().Column)) << c->Name().toStdString();
+    columns << c->Cell().Column;
+  }
+  EXPECT_EQ(screen->pgcPadrao->Pages(),
+            (QList<TTabSheet*>{screen->tshFolhaDados, screen->tshFormulario}));
+  EXPECT_EQ(screen->TopLevelControls(),
+            (QList<TControl*>{screen->panMenu, screen->pgcPadrao, screen->panNavigator}));
+}
+
+TEST_F(PadraoTest, TheViewHearsEveryChangeOfWhatAPersonSees) {
+  QStringList heard;
+  screen->sbtAlterar->AddChangeListener([&](TComponent& c) { heard << c.Name(); });
+  const int id = screen->mnuAlterar->AddChangeListener([&](TComponent& c) { heard << c.Name(); });
+  ASSERT_TRUE(screen->sbtIncluir->UserClick());  // Alterar is disabled while inserting
+  EXPECT_EQ(heard, (QStringList{"mnuAlterar", "sbtAlterar"}));
+  screen->mnuAlterar->RemoveChangeListener(id);
+  screen->sbtCancelar->Click();
+  EXPECT_EQ(heard, (QStringList{"mnuAlterar", "sbtAlterar", "sbtAlterar"}));
+}
+
 TEST_F(PadraoTest, StandardCatalogueAsksBeforeDeletingAndCancelling) {
   EXPECT_EQ(screen->msgMensagensPadroes->Msg("Excl"), "Confirma a exclusão do registro?");
   EXPECT_EQ(screen->msgMensagensPadroes->Msg("Canc"), "Confirma o cancelamento das alterações?");

@@ -85,6 +85,11 @@ class PersonDrivenFormTest : public rqm::test::ScriptedUiTest {
   std::unique_ptr<frmPedido> form;
 };
 
+TEST_F(PersonDrivenFormTest, ShowingFocusesTheFirstEntryControlOfTheActivePage) {
+  EXPECT_EQ(form->FocusedControl(), form->dbeCdFilial);
+  EXPECT_TRUE(form->Active());
+}
+
 TEST_F(PersonDrivenFormTest, APersonInsertsARecordTypingAShortCode) {
   ASSERT_TRUE(form->sbtIncluir->UserClick());
   ASSERT_TRUE(form->dbeCdFilial->UserType("1x"));
