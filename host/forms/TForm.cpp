@@ -54,7 +54,12 @@ void TForm::AfterConstruction() {
 }
 
 void TForm::adopt(std::unique_ptr<TComponent> component) {
-  if (!component->Name().isEmpty()) byName_.insert(component->Name(), component.get());
+  if (!component->Name().isEmpty()) {
+    if (byName_.contains(component->Name()))
+      throw Exception(QStringLiteral("O formulário %1 já tem um componente chamado %2.")
+                          .arg(name_, component->Name()));
+    byName_.insert(component->Name(), component.get());
+  }
   components_.push_back(std::move(component));
 }
 

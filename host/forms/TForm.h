@@ -109,6 +109,8 @@ class TForm : public TObject {
   TCloseQueryEvent OnCloseQuery;
 
   void AddChangeListener(std::function<void(TForm&)> listener);
+  // Asks the view to draw the form again.
+  void Repaint() { changed(); }
 
  private:
   void adopt(std::unique_ptr<TComponent> component);

@@ -161,8 +161,9 @@ void TfrmPadrao::enableCommand(TMenuItem* entry, TButtonFlat* button, bool enabl
 }
 
 void TfrmPadrao::FormCreate(TObject*) {
-  dtsPadraoStateChange(dtsPadrao);
-  pgcPadraoChange(pgcPadrao);
+  // The base's own versions: a screen's overrides may need what its creation sets up later.
+  TfrmPadrao::dtsPadraoStateChange(dtsPadrao);
+  TfrmPadrao::pgcPadraoChange(pgcPadrao);
 }
 
 void TfrmPadrao::FormClose(TObject*, TCloseAction& Action) {

@@ -61,6 +61,7 @@ class TfrmPadrao : public TForm {
   TMessages* msgMensagensPadroes;
 
   // Handlers bound by name; a screen overrides them and may call the base's.
+  // The base's creation sets the commands' enabling and the page menu checks.
   virtual void FormCreate(TObject* Sender);
   virtual void FormClose(TObject* Sender, TCloseAction& Action);
   // Insert a record, edit, or delete the current record (after the Excl question) of the data
@@ -77,7 +78,8 @@ class TfrmPadrao : public TForm {
   virtual void sbtFecharClick(TObject* Sender);
   // Checks the page menu entry of the active page.
   virtual void pgcPadraoChange(TObject* Sender);
-  // Enables the record commands by the state of dtsPadrao.
+  // Enables the record commands by the state of dtsPadrao. Bound to dtsPadrao's OnStateChange,
+  // which also fires when its data set is set.
   virtual void dtsPadraoStateChange(TDataSource* Sender);
 
   TClientDataSet* DataSetPadrao() const { return dtsPadrao->DataSet(); }

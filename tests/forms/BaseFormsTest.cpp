@@ -153,6 +153,12 @@ TEST_F(PadraoTest, NavigatorMovesThroughTheRecords) {
   ASSERT_TRUE(screen->dbnPadrao->UserClick(nbNext));
   EXPECT_EQ(screen->cds->RecNo(), 2);
   EXPECT_FALSE(screen->dbnPadrao->UserClick(nbInsert));  // not among its buttons
+  screen->dbnPadrao->VisibleButtons.append(nbDelete);
+  ui.answerNo("Excluir o registro?");
+  ASSERT_TRUE(screen->dbnPadrao->UserClick(nbDelete));
+  EXPECT_EQ(screen->cds->RecordCount(), 2);
+  EXPECT_TRUE(screen->pmnNavegar->Items().Items(0)->UserClick());  // "Primeiro"
+  EXPECT_EQ(screen->cds->RecNo(), 1);
 }
 
 class Filter : public TfrmFiltroPadrao {

@@ -86,6 +86,15 @@ TEST_F(GridTest, ColEnterCanSwitchEditingPerColumn) {
   EXPECT_TRUE(grid->Options().testFlag(dgEditing));
 }
 
+TEST_F(GridTest, TabPastTheLastColumnGoesToTheFirstCellOfTheNextRow) {
+  ASSERT_TRUE(grid->UserSelectColumn(2));
+  ASSERT_TRUE(grid->UserType("5\t"));
+  EXPECT_EQ(grid->Row(), 1);
+  EXPECT_EQ(grid->SelectedIndex(), 0);
+  EXPECT_EQ(grid->CellText(0, 2), "5");
+  EXPECT_EQ(cds->State(), TDataSetState::dsBrowse);
+}
+
 TEST_F(GridTest, MovingToAnotherRowPostsTheEditedRow) {
   ASSERT_TRUE(grid->UserSelectColumn(2));
   ASSERT_TRUE(grid->UserType("7"));

@@ -107,6 +107,14 @@ TEST_F(ModalTest, DispatchSwallowsAbortAndShowsOtherFailures) {
   EXPECT_TRUE(form.Dispatch([] {}));
 }
 
+TEST_F(ModalTest, ComponentNamesAreUniqueInAForm) {
+  TForm form("frm");
+  form.Create<TEdit>("edtCodigo");
+  EXPECT_THROW(form.Create<TButtonFlat>("edtCodigo"), Exception);
+  EXPECT_NE(form.Find<TEdit>("edtCodigo"), nullptr);
+  EXPECT_EQ(form.Find<TButtonFlat>("edtCodigo"), nullptr);
+}
+
 TEST_F(ModalTest, ApplicationKeepsCreatedFormsAndDropsAFailedCreation) {
   struct Failing : TForm {
     Failing() : TForm("frmFalha") {
