@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLockFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "host/data/Exceptions.h"
@@ -56,6 +58,19 @@ QString createFirebirdDatabase(const QString& baseName) {
       .arg(file);
 }
 
+namespace {
+
+// The demo data go in one transaction after the schema, and SEQSOLISUPRI, the schema's last
+// table, gets rows from them: once it has rows, everything is there.
+bool hasDemoData(dtmDBGeral& db) {
+  if (!db.HasSchema()) return false;
+  QSqlQuery query(db.Database());
+  return query.exec(QStringLiteral("SELECT COUNT(*) FROM SEQSOLISUPRI")) && query.next() &&
+         query.value(0).toInt() > 0;
+}
+
+}  // namespace
+
 std::unique_ptr<dtmDBGeral> openDemoDatabase(db::Dialect dialect) {
   if (dialect == db::Dialect::Sqlite) {
     static QTemporaryDir dir;
@@ -67,13 +82,15 @@ std::unique_ptr<dtmDBGeral> openDemoDatabase(db::Dialect dialect) {
   }
   const QString url = firebirdUrlOrSkip();
   if (url.isEmpty()) return nullptr;
-  // Test processes run in parallel; the first one loads the schema and the demo data.
+  auto db = std::make_unique<dtmDBGeral>(url);
+  if (hasDemoData(*db)) return db;
+  // Test processes run in parallel; the first one to take the lock loads the schema and the
+  // demo data. Short waits: QLockFile's own back-off grows to seconds.
   const QByteArray key = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex();
   QLockFile lock(QDir::temp().filePath(QStringLiteral("rqm-firebird-%1.lock").arg(key)));
-  lock.setStaleLockTime(0);
-  if (!lock.lock()) throw Exception(QStringLiteral("Cannot lock the Firebird test database."));
-  auto db = std::make_unique<dtmDBGeral>(url);
-  if (!db->HasSchema()) db->CreateSchema(true);
+  while (!lock.tryLock(20)) {
+  }
+  if (!hasDemoData(*db)) db->CreateSchema(true);
   return db;
 }
 
