@@ -1,5 +1,7 @@
 #include "host/forms/FieldLink.h"
 
+#include <utility>
+
 #include "host/forms/TControl.h"
 
 namespace rqm {
@@ -114,18 +116,27 @@ void moveToRecord(TClientDataSet& dataSet, int index) {
   if (index == count - 1) return dataSet.Last();
   if (current >= 0 && index == current + 1) return dataSet.Next();
   if (current >= 0 && index == current - 1) return dataSet.Prior();
-  // No direct positioning on the record set: walk from the nearer end.
-  if (current >= 0 && index > current) {
+  // The record set has no direct positioning: walk there with the scroll handlers held back,
+  // so that the move raises BeforeScroll and AfterScroll once, as one move does.
+  dataSet.CheckBrowseMode();
+  if (dataSet.BeforeScroll) dataSet.BeforeScroll(dataSet);
+  {
+    struct HeldBack {
+      TClientDataSet& set;
+      TClientDataSet::Event before = std::exchange(set.BeforeScroll, nullptr);
+      TClientDataSet::Event after = std::exchange(set.AfterScroll, nullptr);
+      ~HeldBack() {
+        set.BeforeScroll = std::move(before);
+        set.AfterScroll = std::move(after);
+      }
+    } heldBack{dataSet};
+    if (current < 0) dataSet.First();
     while (dataSet.RecNo() - 1 < index && !dataSet.Eof())
       dataSet.Next();
-  } else if (current >= 0 && index < current) {
     while (dataSet.RecNo() - 1 > index && !dataSet.Bof())
       dataSet.Prior();
-  } else {
-    dataSet.First();
-    while (dataSet.RecNo() - 1 < index && !dataSet.Eof())
-      dataSet.Next();
   }
+  if (dataSet.AfterScroll) dataSet.AfterScroll(dataSet);
 }
 
 }  // namespace rqm

@@ -61,7 +61,8 @@ class FieldLink : public TDataSetObserver {
 // the characters they can be written with).
 bool isValidCharFor(const TField& field, QChar ch);
 
-// Moves a record set to the record at `index` (0-based), with as few moves as it takes.
+// Moves a record set to the record at `index` (0-based) as one move: BeforeScroll and
+// AfterScroll run once, however far the record is.
 void moveToRecord(TClientDataSet& dataSet, int index);
 
 }  // namespace rqm

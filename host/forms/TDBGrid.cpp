@@ -187,7 +187,7 @@ void TDBGrid::DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn& col
   canvas_.TextRect(rect, rect.Left + 2, rect.Top + 2, text);
 }
 
-void TDBGrid::Paint() {
+void TDBGrid::Paint(int firstRow, int rowCount) {
   canvas_.Clear();
   canvas_.Font = Font();
   TClientDataSet* set = DataSet();
@@ -208,13 +208,16 @@ void TDBGrid::Paint() {
       if (OnDrawColumnCell) OnDrawColumnCell(this, rect, c, column, state);
     }
   };
-  for (int row = 0; row < set->RecordCount(); ++row) {
-    if (row == current && !inserting)
+  const int first = qMax(0, firstRow);
+  const int end = rowCount < 0 ? RowCount() : qMin(RowCount(), first + rowCount);
+  for (int row = first; row < end; ++row) {
+    if (inserting && row == set->RecordCount())
+      paintRow(row);
+    else if (row == current && !inserting)
       paintRow(row);
     else
       set->ReadRecord(row, [&] { paintRow(row); });
   }
-  if (inserting) paintRow(set->RecordCount());
 }
 
 bool TDBGrid::canEditCell() const {

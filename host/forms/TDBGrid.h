@@ -96,7 +96,9 @@ class TDBGrid : public TControl {
   // Drawing: Paint records every cell on the canvas (default drawing, then OnDrawColumnCell
   // with the fields reading that cell's record); the view replays Canvas().Ops().
   TCanvas& Canvas() { return canvas_; }
-  void Paint();
+  // Paints the rows from `firstRow` on, `rowCount` of them (-1: to the last); a view paints the
+  // rows it shows.
+  void Paint(int firstRow = 0, int rowCount = -1);
   TRect CellRect(int row, int column) const;
   void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn& column, TGridDrawState state);
 

@@ -105,6 +105,28 @@ TEST_F(GridTest, MovingToAnotherRowPostsTheEditedRow) {
   EXPECT_EQ(grid->CellText(0, 2), "7");
 }
 
+TEST_F(GridTest, AFarRowIsReachedInOneMove) {
+  for (int i = 0; i < 20; ++i) {
+    cds->Append();
+    cds->FieldByName("CDARVPROD")->SetAsString(QString::number(1000 + i));
+    cds->Post();
+  }
+  cds->First();
+  QStringList scrolls;
+  cds->BeforeScroll = [&](TClientDataSet& s) {
+    scrolls << "before " + s.FieldByName("CDARVPROD")->AsString();
+  };
+  cds->AfterScroll = [&](TClientDataSet& s) {
+    scrolls << "after " + s.FieldByName("CDARVPROD")->AsString();
+  };
+  ASSERT_TRUE(grid->UserSelectRow(12));
+  EXPECT_EQ(scrolls, (QStringList{"before 100", "after 1009"}));
+  scrolls.clear();
+  ASSERT_TRUE(grid->UserSelectRow(4));
+  EXPECT_EQ(scrolls, (QStringList{"before 1009", "after 1001"}));
+  EXPECT_TRUE(cds->BeforeScroll && cds->AfterScroll);
+}
+
 TEST_F(GridTest, ARefusedPostKeepsTheRow) {
   cds->BeforePost = [](TClientDataSet&) { throw Exception("Quantidade inválida."); };
   ASSERT_TRUE(grid->UserSelectColumn(2));
@@ -182,6 +204,10 @@ TEST_F(GridTest, PaintRecordsDefaultDrawingThenTheHandlerWithEachRowsFields) {
   EXPECT_EQ(grey->text, "200");
   EXPECT_EQ(grey->font.Color, rqm::rgb(110, 110, 110));
   EXPECT_EQ(grey->x, grid->CellRect(1, 0).Left + 2);
+
+  painted.clear();
+  grid->Paint(2, 5);  // a view paints the rows it shows
+  EXPECT_EQ(painted, QStringList{"Lápis"});
 }
 
 }  // namespace
