@@ -36,6 +36,7 @@ class DataAwareEdit : public Base {
   // The text goes into the field first, then the control's own exit (OnExit) runs; a failure
   // in either keeps the focus here.
   void DoExit() override {
+    this->checkMaskComplete();
     link_.updateRecord();
     Base::DoExit();
     refreshAs(false);

@@ -45,11 +45,15 @@ void TCustomEdit::DoEnter() {
   TControl::DoEnter();
 }
 
-void TCustomEdit::DoExit() {
+void TCustomEdit::checkMaskComplete() const {
   const rqm::EditMask mask(effectiveMask());
   if (!mask.isEmpty() && !mask.isComplete(text_))
     throw Exception(
         QStringLiteral("Valor de entrada inválido. Use Esc para abandonar as alterações."));
+}
+
+void TCustomEdit::DoExit() {
+  checkMaskComplete();
   allSelected_ = false;
   TControl::DoExit();
 }

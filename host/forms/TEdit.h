@@ -51,6 +51,8 @@ class TCustomEdit : public TControl {
   virtual bool takesReturns() const { return false; }
   // Called on every change of the text, before OnChange; `fromData` for a refresh from a field.
   virtual void textChanged(bool fromData) {}
+  // Fails when the text leaves a required position of the mask empty.
+  void checkMaskComplete() const;
   // Sets the text as shown from data: OnChange only when it differs.
   void showText(const QString& text);
   void typeKey(QChar key);

@@ -4,6 +4,8 @@
 // Messages, searches, picks, option-set names and modal showings each need a step; anything
 // shown without a matching next step is a script failure. Showing a form without modality,
 // closing one, the busy animation and the cursor need no step: they are only recorded.
+// showMessage with mtError or mtInformation and only OK counts as showError or showInformation;
+// any other message needs an answer step (answer, answerYes, answerNo).
 // A modal showing is answered by a step that drives the form as a person would (User* calls)
 // and closes it; only then does ShowModal return.
 //
