@@ -375,6 +375,29 @@ void TClientDataSet::Prior() {
   moveTo(current_ - 1);
 }
 
+int TClientDataSet::MoveBy(int distance) {
+  CheckBrowseMode();
+  if (records_.empty() || distance == 0) return 0;
+  const int target = std::clamp(current_ + distance, 0, int(records_.size()) - 1);
+  const int moved = target - current_;
+  if (moved != distance) (distance > 0 ? eof_ : bof_) = true;
+  if (moved == 0) return 0;
+  if (distance > 0)
+    bof_ = false;
+  else
+    eof_ = false;
+  moveTo(target);
+  return moved;
+}
+
+void TClientDataSet::SetRecNo(int recNo) {
+  CheckBrowseMode();
+  if (recNo < 1 || recNo > int(records_.size()) || recNo - 1 == current_) return;
+  bof_ = recNo == 1;
+  eof_ = false;
+  moveTo(recNo - 1);
+}
+
 bool TClientDataSet::Eof() const {
   return eof_ || records_.empty();
 }

@@ -59,6 +59,11 @@ class TClientDataSet {
   void Next();
   void Prior();
   void Last();
+  // Moves `distance` records (negative: back) with one after-scroll; stops at either end, setting
+  // Eof or Bof there. Gives the number of records actually moved.
+  int MoveBy(int distance);
+  // Makes record `recNo` (1-based) current with one after-scroll, when it is not already.
+  void SetRecNo(int recNo);
   bool Eof() const;
   bool Bof() const;
   int RecNo() const;  // 1-based; 0 when empty or inserting

@@ -207,3 +207,26 @@ TEST_F(DataSetTest, ReadRecordReadsAnotherRowWithoutMovingOrEvents) {
   EXPECT_EQ(number(), "1");
   EXPECT_EQ(log.take(), Events{});
 }
+
+TEST_F(DataSetTest, MoveByAndSetRecNoScrollOnceHoweverFar) {
+  load(5);
+  EXPECT_EQ(ds.MoveBy(3), 3);
+  EXPECT_EQ(number(), "4");
+  EXPECT_EQ(log.take(), Events{"AfterScroll"});
+  EXPECT_EQ(ds.MoveBy(9), 1);
+  EXPECT_TRUE(ds.Eof());
+  EXPECT_EQ(ds.MoveBy(1), 0);
+  EXPECT_EQ(ds.MoveBy(-9), -4);
+  EXPECT_TRUE(ds.Bof());
+  log.take();
+  ds.SetRecNo(5);
+  EXPECT_EQ(number(), "5");
+  ds.SetRecNo(5);  // already there
+  ds.SetRecNo(0);  // no such record
+  EXPECT_EQ(log.take(), Events{"AfterScroll"});
+  ds.Edit();
+  ds.FieldByName("NRSOLISUPRI")->SetAsString("x");
+  ds.SetRecNo(1);  // ends the edit first
+  EXPECT_EQ(log.take(),
+            (Events{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "AfterScroll"}));
+}
