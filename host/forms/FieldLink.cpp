@@ -108,35 +108,9 @@ bool isValidCharFor(const TField& field, QChar ch) {
 }
 
 void moveToRecord(TClientDataSet& dataSet, int index) {
-  const int count = dataSet.RecordCount();
-  if (index < 0 || index >= count) return;
-  const int current = dataSet.RecNo() - 1;
-  if (index == current) return;
-  if (index == 0) return dataSet.First();
-  if (index == count - 1) return dataSet.Last();
-  if (current >= 0 && index == current + 1) return dataSet.Next();
-  if (current >= 0 && index == current - 1) return dataSet.Prior();
-  // The record set has no direct positioning: walk there with the scroll handlers held back,
-  // so that the move raises BeforeScroll and AfterScroll once, as one move does.
-  dataSet.CheckBrowseMode();
-  if (dataSet.BeforeScroll) dataSet.BeforeScroll(dataSet);
-  {
-    struct HeldBack {
-      TClientDataSet& set;
-      TClientDataSet::Event before = std::exchange(set.BeforeScroll, nullptr);
-      TClientDataSet::Event after = std::exchange(set.AfterScroll, nullptr);
-      ~HeldBack() {
-        set.BeforeScroll = std::move(before);
-        set.AfterScroll = std::move(after);
-      }
-    } heldBack{dataSet};
-    if (current < 0) dataSet.First();
-    while (dataSet.RecNo() - 1 < index && !dataSet.Eof())
-      dataSet.Next();
-    while (dataSet.RecNo() - 1 > index && !dataSet.Bof())
-      dataSet.Prior();
-  }
-  if (dataSet.AfterScroll) dataSet.AfterScroll(dataSet);
+  // Staying on the current record leaves an edit open, as a click in another cell of its row does.
+  if (index < 0 || index >= dataSet.RecordCount() || index == dataSet.RecNo() - 1) return;
+  dataSet.SetRecNo(index + 1);
 }
 
 }  // namespace rqm
