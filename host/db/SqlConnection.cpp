@@ -104,6 +104,10 @@ void prepareSqlite(QSqlDatabase& db, const DatabaseUrl& url) {
   if (url.path != u":memory:" && !url.path.startsWith(u"file::memory:")) {
     execOrThrow(query, QStringLiteral("PRAGMA journal_mode = WAL"));
     execOrThrow(query, QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // The full lists read rows in index order all over the file: map it instead of reading it
+    // page by page through a small cache.
+    execOrThrow(query, QStringLiteral("PRAGMA mmap_size = 268435456"));
+    execOrThrow(query, QStringLiteral("PRAGMA cache_size = -32768"));
   }
 }
 

@@ -6,14 +6,18 @@
 
 #include "host/data/Exceptions.h"
 #include "host/db/DatabaseUrl.h"
+#include "host/db/LargeDataSet.h"
 #include "host/db/SqlConnection.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: rqm-db create [--demo] <database-url>\n"
+    "       rqm-db generate [--suppliers N] [--clients N] [--requests N] [--lines M] "
+    "<database-url>\n"
     "\n"
     "  create     creates the schema in a new, empty database; with --demo also the demo data\n"
+    "  generate   adds a large data set on top of the demo data (benchmarks, load tests)\n"
     "\n"
     "URL forms: sqlite:/abs/path.db, interbase://user@127.0.0.1:3050//abs/path.fdb,\n"
     "mssql://user@dsn-or-host/db, oracle://user@host:port/service. The password comes from\n"
@@ -44,6 +48,39 @@ int create(const QStringList& args) {
   return 0;
 }
 
+int generate(QStringList args) {
+  rqm::db::LargeDataSetSize size;
+  QString url;
+  while (!args.isEmpty()) {
+    const QString arg = args.takeFirst();
+    int* target = arg == u"--suppliers"  ? &size.suppliers
+                  : arg == u"--clients"  ? &size.clients
+                  : arg == u"--requests" ? &size.requests
+                  : arg == u"--lines"    ? &size.linesPerRequest
+                                         : nullptr;
+    if (target) {
+      bool ok = false;
+      *target = args.isEmpty() ? -1 : args.takeFirst().toInt(&ok);
+      if (!ok || *target < 0)
+        throw Exception(QStringLiteral("%1 needs a number of 0 or more.").arg(arg));
+    } else if (url.isEmpty() && !arg.startsWith(u"--")) {
+      url = arg;
+    } else {
+      throw Exception(QStringLiteral("Unexpected argument \"%1\".").arg(arg));
+    }
+  }
+  if (url.isEmpty()) throw Exception(QStringLiteral("The database URL is missing."));
+  const auto parsed = rqm::db::DatabaseUrl::parse(url);
+  {
+    QSqlDatabase db = rqm::db::openConnection(parsed, QStringLiteral("rqm-db"));
+    rqm::db::generateLargeDataSet(db, parsed.dialect, size);
+  }
+  rqm::db::closeConnection(QStringLiteral("rqm-db"));
+  std::printf("Added %d suppliers, %d clients, %d requests of %d lines to %s.\n", size.suppliers,
+              size.clients, size.requests, size.linesPerRequest, qPrintable(parsed.display()));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +93,7 @@ int main(int argc, char** argv) {
   const QString command = args.takeFirst();
   try {
     if (command == u"create") return create(args);
+    if (command == u"generate") return generate(args);
     std::fprintf(stderr, "rqm-db: unknown command \"%s\"\n\n%s", qPrintable(command), kUsage);
     return 2;
   } catch (const Exception& e) {

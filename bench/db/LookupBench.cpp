@@ -1,0 +1,149 @@
+// The supplier lookups with 100,000 suppliers and 100,000 clients: the registration-number check
+// and the whole list, through the lookup query and through a bare prepared statement of the
+// same text on the same driver. SQLite always; Firebird when RQM_BENCH_FIREBIRD_URL names a
+// database (bench/db/run.sh starts a server and makes one).
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+#include "host/data/Exceptions.h"
+#include "host/db/LargeDataSet.h"
+#include "host/db/StatementParameters.h"
+#include "host/db/dtmDBGeral.h"
+#include "screen/SoliSupriQueries.h"
+
+using rqm::db::Dialect;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kNumbersUsed = 97;  // registration numbers cycled through by the check
+
+// A database with the demo data and the large data set.
+std::unique_ptr<dtmDBGeral> prepare(const QString& url) {
+  auto db = std::make_unique<dtmDBGeral>(url);
+  if (!db->HasSchema()) {
+    std::fprintf(stderr, "filling %s ...\n", qPrintable(db->Url().display()));
+    db->CreateSchema(true);
+    rqm::db::generateLargeDataSet(*db, {kRows, kRows, 0, 0});
+  }
+  return db;
+}
+
+QString number(int64_t iteration) {
+  return rqm::db::generatedSupplierNumber(1 +
+                                          int(iteration % kNumbersUsed) * (kRows / kNumbersUsed));
+}
+
+void registrationCheckComponent(benchmark::State& state, dtmDBGeral* db) {
+  TSoliSupriQueries queries(db);
+  TADOIBQuery& q = queries.qryFornecedor;
+  int64_t i = 0;
+  for (auto _ : state) {
+    q.Close();
+    q.ParamByName(QStringLiteral("P_CDFORNECED"))->SetAsString(number(i++));
+    q.Open();
+    if (q.IsEmpty()) state.SkipWithError("number not found");
+    benchmark::DoNotOptimize(q.FieldByName(QStringLiteral("CDFORNECED"))->AsString());
+  }
+}
+
+// The same statement text, prepared once, every column read as the component reads it.
+QSqlQuery bareStatement(dtmDBGeral* db) {
+  TSoliSupriQueries queries(db);
+  const auto positional = rqm::db::toPositional(queries.qryFornecedor.TextFor(db->Dialect()));
+  QSqlQuery query(db->Database());
+  query.setForwardOnly(true);
+  if (!query.prepare(positional.text)) throw Exception(QStringLiteral("prepare failed"));
+  return query;
+}
+
+int64_t readAll(QSqlQuery& query) {
+  int64_t rows = 0;
+  while (query.next()) {
+    for (int c = 0; c < 5; ++c) {
+      const QVariant value = query.value(c);
+      benchmark::DoNotOptimize(value.isNull() ? QString() : value.toString());
+    }
+    ++rows;
+  }
+  return rows;
+}
+
+void registrationCheckBare(benchmark::State& state, dtmDBGeral* db) {
+  QSqlQuery query = bareStatement(db);
+  int64_t i = 0;
+  for (auto _ : state) {
+    query.bindValue(0, number(i++));
+    if (!query.exec() || readAll(query) != 1) state.SkipWithError("number not found");
+    query.finish();
+  }
+}
+
+void supplierListComponent(benchmark::State& state, dtmDBGeral* db) {
+  TSoliSupriQueries queries(db);
+  TADOIBQuery& q = queries.qryFornecedor;
+  for (auto _ : state) {
+    q.Close();
+    q.ParamByName(QStringLiteral("P_CDFORNECED"))->SetAsString(QString());
+    q.Open();
+    if (q.RecordCount() != kRows + 5) state.SkipWithError("wrong number of rows");
+  }
+}
+
+void supplierListBare(benchmark::State& state, dtmDBGeral* db) {
+  QSqlQuery query = bareStatement(db);
+  for (auto _ : state) {
+    query.bindValue(0, QVariant(QMetaType::fromType<QString>()));
+    if (!query.exec() || readAll(query) != kRows + 5) state.SkipWithError("wrong number of rows");
+    query.finish();
+  }
+}
+
+void registerAll(const char* dialect, dtmDBGeral* db) {
+  struct Entry {
+    const char* name;
+    void (*run)(benchmark::State&, dtmDBGeral*);
+  };
+  const Entry entries[] = {{"RegistrationCheck/Component", registrationCheckComponent},
+                           {"RegistrationCheck/Bare", registrationCheckBare},
+                           {"SupplierList/Component", supplierListComponent},
+                           {"SupplierList/Bare", supplierListBare}};
+  for (const Entry& e : entries)
+    benchmark::RegisterBenchmark((std::string(dialect) + "/" + e.name).c_str(), e.run, db)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  try {
+    QTemporaryDir dir;
+    const QString sqlitePath =
+        qEnvironmentVariable("RQM_BENCH_SQLITE_FILE", dir.filePath(QStringLiteral("bench.db")));
+    auto sqlite = prepare(QStringLiteral("sqlite:") + sqlitePath);
+    registerAll("Sqlite", sqlite.get());
+    std::unique_ptr<dtmDBGeral> firebird;
+    const QString firebirdUrl = qEnvironmentVariable("RQM_BENCH_FIREBIRD_URL");
+    if (!firebirdUrl.isEmpty()) {
+      firebird = prepare(firebirdUrl);
+      registerAll("Firebird", firebird.get());
+    } else {
+      std::fprintf(stderr, "RQM_BENCH_FIREBIRD_URL is not set: SQLite only\n");
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "db_bench: %s\n", qPrintable(e.Message()));
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs the lookup benchmarks on SQLite and, with a Firebird server started here on 127.0.0.1,
+# on Firebird. Usage: bench/db/run.sh [build folder, default build/default] [benchmark options]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build/default}
+shift || true
+cmake --build "$build" --target db_bench >/dev/null
+# shellcheck source=/dev/null
+source scripts/firebird.sh
+firebird_start
+trap firebird_stop EXIT
+RQM_BENCH_FIREBIRD_URL=$(firebird_create_database bench.fdb)
+export RQM_BENCH_FIREBIRD_URL
+"$build/bench/db_bench" --benchmark_counters_tabular=true "$@"
