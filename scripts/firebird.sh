@@ -16,8 +16,12 @@ _firebird_port_open() {
   (exec 3<>"/dev/tcp/127.0.0.1/$FIREBIRD_PORT") 2>/dev/null
 }
 
+# Root runs the server's commands directly; anyone else through sudo.
+_firebird_root=()
+[[ $(id -u) -ne 0 ]] && _firebird_root=(sudo)
+
 _firebird_as_server_user() {
-  setpriv --reuid=firebird --regid=firebird --init-groups "$@"
+  "${_firebird_root[@]}" setpriv --reuid=firebird --regid=firebird --init-groups "$@"
 }
 
 # firebird_create_database <file name>: creates an empty UTF8 database in RQM_FIREBIRD_DIR and
@@ -53,11 +57,12 @@ firebird_start() {
   }
 
   # setpriv runs directly (not through a function) so that $! is the server's own process id.
-  setpriv --reuid=firebird --regid=firebird --init-groups "$FIREBIRD_SERVER" </dev/null >/dev/null 2>&1 &
+  "${_firebird_root[@]}" setpriv --reuid=firebird --regid=firebird --init-groups \
+    "$FIREBIRD_SERVER" </dev/null >/dev/null 2>&1 &
   FIREBIRD_PID=$!
   local waited=0
   until _firebird_port_open; do
-    if ! kill -0 "$FIREBIRD_PID" 2>/dev/null || ((waited >= 100)); then
+    if ! [[ -d /proc/$FIREBIRD_PID ]] || ((waited >= 100)); then
       echo "firebird: the server did not start listening on 127.0.0.1:$FIREBIRD_PORT" >&2
       firebird_stop
       return 1
@@ -69,7 +74,7 @@ firebird_start() {
   export ISC_USER=SYSDBA ISC_PASSWORD="$password" RQM_DB_PASSWORD="$password"
   RQM_FIREBIRD_DIR=$(mktemp -d /tmp/rqm-firebird.XXXXXX)
   export RQM_FIREBIRD_DIR
-  chown firebird:firebird "$RQM_FIREBIRD_DIR"
+  "${_firebird_root[@]}" chown firebird:firebird "$RQM_FIREBIRD_DIR"
   chmod 700 "$RQM_FIREBIRD_DIR"
   RQM_FIREBIRD_URL=$(firebird_create_database rqm-test.fdb) || {
     echo "firebird: cannot create the test database in $RQM_FIREBIRD_DIR" >&2
@@ -82,21 +87,21 @@ firebird_start() {
 
 firebird_stop() {
   if [[ -n "${FIREBIRD_PID:-}" ]]; then
-    kill -TERM "$FIREBIRD_PID" 2>/dev/null || true
+    "${_firebird_root[@]}" kill -TERM "$FIREBIRD_PID" 2>/dev/null || true
     local waited=0
-    while kill -0 "$FIREBIRD_PID" 2>/dev/null && ((waited < 100)); do
+    while [[ -d /proc/$FIREBIRD_PID ]] && ((waited < 100)); do
       sleep 0.1
       waited=$((waited + 1))
     done
-    if kill -0 "$FIREBIRD_PID" 2>/dev/null; then
+    if [[ -d /proc/$FIREBIRD_PID ]]; then
       echo "firebird: process $FIREBIRD_PID did not stop; killing it" >&2
-      kill -KILL "$FIREBIRD_PID" 2>/dev/null || true
+      "${_firebird_root[@]}" kill -KILL "$FIREBIRD_PID" 2>/dev/null || true
     fi
     wait "$FIREBIRD_PID" 2>/dev/null || true
     unset FIREBIRD_PID
   fi
   if [[ -n "${RQM_FIREBIRD_DIR:-}" && -d "$RQM_FIREBIRD_DIR" ]]; then
-    rm -rf "$RQM_FIREBIRD_DIR"
+    "${_firebird_root[@]}" rm -rf "$RQM_FIREBIRD_DIR"
   fi
   unset RQM_FIREBIRD_URL RQM_FIREBIRD_DIR
 }
