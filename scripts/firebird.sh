@@ -20,6 +20,12 @@ _firebird_port_open() {
 _firebird_root=()
 [[ $(id -u) -ne 0 ]] && _firebird_root=(sudo)
 
+# Whether the server process is alive (a zombie waiting to be reaped is not).
+_firebird_running() {
+  local state
+  state=$(cut -d' ' -f3 "/proc/$FIREBIRD_PID/stat" 2>/dev/null) && [[ "$state" != Z ]]
+}
+
 _firebird_as_server_user() {
   "${_firebird_root[@]}" setpriv --reuid=firebird --regid=firebird --init-groups "$@"
 }
@@ -62,7 +68,7 @@ firebird_start() {
   FIREBIRD_PID=$!
   local waited=0
   until _firebird_port_open; do
-    if ! [[ -d /proc/$FIREBIRD_PID ]] || ((waited >= 100)); then
+    if ! _firebird_running || ((waited >= 100)); then
       echo "firebird: the server did not start listening on 127.0.0.1:$FIREBIRD_PORT" >&2
       firebird_stop
       return 1
@@ -89,11 +95,11 @@ firebird_stop() {
   if [[ -n "${FIREBIRD_PID:-}" ]]; then
     "${_firebird_root[@]}" kill -TERM "$FIREBIRD_PID" 2>/dev/null || true
     local waited=0
-    while [[ -d /proc/$FIREBIRD_PID ]] && ((waited < 100)); do
+    while _firebird_running && ((waited < 100)); do
       sleep 0.1
       waited=$((waited + 1))
     done
-    if [[ -d /proc/$FIREBIRD_PID ]]; then
+    if _firebird_running; then
       echo "firebird: process $FIREBIRD_PID did not stop; killing it" >&2
       "${_firebird_root[@]}" kill -KILL "$FIREBIRD_PID" 2>/dev/null || true
     fi
