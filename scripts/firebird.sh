@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts and stops a Firebird 3 server on 127.0.0.1:3050 for the InterBase-dialect tests.
-# Source it, then call firebird_start (as root; the server runs as the user firebird) and
-# firebird_stop. firebird_start exports:
-#   RQM_FIREBIRD_URL   interbase:// URL of a new, empty test database (UTF8)
+# Source it, then call firebird_start (as root, or through sudo; the server runs as the user
+# firebird) and firebird_stop. firebird_start exports:
+#   RQM_FIREBIRD_URL   interbase:// URL of a new test database (UTF8); it holds the schema and
+#                      the demo data when the tool rqm-db is built (RQM_DB_TOOL, else
+#                      build/${RQM_PRESET:-default}/bin/rqm-db), else it is empty
 #   RQM_FIREBIRD_DIR   a folder the server may create more databases in (firebird_create_database)
 #   RQM_DB_PASSWORD, ISC_USER, ISC_PASSWORD   the SYSDBA login of that server
 # The SYSDBA password is RQM_FIREBIRD_PASSWORD when set, else a fixed test-only default; it is
@@ -11,6 +13,7 @@
 FIREBIRD_SERVER=${FIREBIRD_SERVER:-/usr/sbin/firebird}
 FIREBIRD_SECURITY_DB=${FIREBIRD_SECURITY_DB:-/var/lib/firebird/3.0/system/security3.fdb}
 FIREBIRD_PORT=3050
+_firebird_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 _firebird_port_open() {
   (exec 3<>"/dev/tcp/127.0.0.1/$FIREBIRD_PORT") 2>/dev/null
@@ -88,6 +91,15 @@ firebird_start() {
     return 1
   }
   export RQM_FIREBIRD_URL
+  # Loaded here, once, so that parallel test processes never race to create the schema.
+  local tool=${RQM_DB_TOOL:-$_firebird_repo/build/${RQM_PRESET:-default}/bin/rqm-db}
+  if [[ -x "$tool" ]]; then
+    "$tool" create --demo "$RQM_FIREBIRD_URL" >/dev/null || {
+      echo "firebird: $tool could not load the schema and the demo data" >&2
+      firebird_stop
+      return 1
+    }
+  fi
   echo "firebird: server $FIREBIRD_PID on 127.0.0.1:$FIREBIRD_PORT, test database $RQM_FIREBIRD_URL" >&2
 }
 

@@ -32,14 +32,10 @@ QString firebirdUrlOrSkip() {
   return {};
 }
 
-QString createFirebirdDatabase(const QString& baseName) {
-  const QString dir = qEnvironmentVariable("RQM_FIREBIRD_DIR");
-  if (dir.isEmpty()) throw Exception(QStringLiteral("RQM_FIREBIRD_DIR is not set."));
-  static int counter = 0;
-  const QString file = QDir(dir).filePath(QStringLiteral("%1-%2-%3.fdb")
-                                              .arg(baseName)
-                                              .arg(QCoreApplication::applicationPid())
-                                              .arg(++counter));
+namespace {
+
+// A new, empty UTF8 database file on the Firebird test server, through isql-fb.
+void createFirebirdFile(const QString& file) {
   QProcess isql;
   isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
   if (!isql.waitForStarted()) throw Exception(QStringLiteral("isql-fb cannot be started."));
@@ -48,14 +44,38 @@ QString createFirebirdDatabase(const QString& baseName) {
                  .toUtf8());
   isql.closeWriteChannel();
   isql.waitForFinished(30000);
-  if (isql.exitCode() != 0)
+  if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0)
     throw Exception(QStringLiteral("isql-fb could not create %1: %2")
                         .arg(file, QString::fromUtf8(isql.readAllStandardError())));
+}
+
+QString firebirdDir() {
+  const QString dir = qEnvironmentVariable("RQM_FIREBIRD_DIR");
+  if (dir.isEmpty()) throw Exception(QStringLiteral("RQM_FIREBIRD_DIR is not set."));
+  return dir;
+}
+
+// The URL of a database file on the same server as RQM_FIREBIRD_URL.
+QString firebirdUrlOf(const QString& file) {
   const auto base = db::DatabaseUrl::parse(qEnvironmentVariable("RQM_FIREBIRD_URL"));
-  return QStringLiteral("interbase://%1@%2:%3/%4")
-      .arg(base.user, base.host)
-      .arg(base.port)
-      .arg(file);
+  QString url = QStringLiteral("interbase://");
+  if (!base.user.isEmpty()) url += base.user + u'@';
+  url += base.host;
+  if (base.port) url += u':' + QString::number(base.port);
+  return url + u'/' + file;
+}
+
+}  // namespace
+
+QString createFirebirdDatabase(const QString& baseName) {
+  static int counter = 0;
+  const QString file = QDir(firebirdDir())
+                           .filePath(QStringLiteral("%1-%2-%3.fdb")
+                                         .arg(baseName)
+                                         .arg(QCoreApplication::applicationPid())
+                                         .arg(++counter));
+  createFirebirdFile(file);
+  return firebirdUrlOf(file);
 }
 
 namespace {
@@ -80,15 +100,28 @@ std::unique_ptr<dtmDBGeral> openDemoDatabase(db::Dialect dialect) {
     db->CreateSchema(true);
     return db;
   }
-  const QString url = firebirdUrlOrSkip();
-  if (url.isEmpty()) return nullptr;
-  auto db = std::make_unique<dtmDBGeral>(url);
-  if (hasDemoData(*db)) return db;
-  // Test processes run in parallel; the first one to take the lock loads the schema and the
-  // demo data. Short waits: QLockFile's own back-off grows to seconds.
+  if (firebirdUrlOrSkip().isEmpty()) return nullptr;
+  // The lookups read a demo database of their own: other tests write into RQM_FIREBIRD_URL's.
+  const QString file = QDir(firebirdDir()).filePath(QStringLiteral("db-tests-demo.fdb"));
+  const QString url = firebirdUrlOf(file);
+  auto open = [&]() -> std::unique_ptr<dtmDBGeral> {
+    try {
+      return std::make_unique<dtmDBGeral>(url);
+    } catch (const Exception&) {
+      return nullptr;
+    }
+  };
+  if (auto db = open(); db && hasDemoData(*db)) return db;
+  // Test processes run in parallel; the first one to take the lock creates the database and
+  // loads the schema and the demo data. Short waits: QLockFile's own back-off grows to seconds.
   const QByteArray key = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex();
   QLockFile lock(QDir::temp().filePath(QStringLiteral("rqm-firebird-%1.lock").arg(key)));
   while (!lock.tryLock(20)) {
+  }
+  auto db = open();
+  if (!db) {
+    createFirebirdFile(file);
+    db = std::make_unique<dtmDBGeral>(url);
   }
   if (!hasDemoData(*db)) db->CreateSchema(true);
   return db;
