@@ -31,6 +31,13 @@ struct TADOIBQuery::Impl {
     preparedText.clear();
     positionalNames.clear();
   }
+  QSqlQuery& statement(dtmDBGeral* db, QSqlDatabase& connection, const QString& text);
+  void bindParameters();
+  void declareColumnsOf(const QSqlRecord& record);
+  // The rows of the executed statement; `tooLongParameter` tells that Firebird refused a
+  // parameter as longer than its column, which gives no rows.
+  RecordPacket fetch(QSqlQuery& query, rqm::db::Dialect dialect, bool& tooLongParameter);
+
   TADOIBQuery* owner = nullptr;
 };
 
@@ -166,6 +173,96 @@ TADOIBParam* TADOIBQuery::ParamByName(const QString& name) {
   throw Exception(QStringLiteral("%1: parameter %2 not found.").arg(name_, name));
 }
 
+QSqlQuery& TADOIBQuery::Impl::statement(dtmDBGeral* db, QSqlDatabase& connection,
+                                        const QString& text) {
+  if (prepared && preparedOn == db && preparedText == text) return *prepared;
+  dropPrepared();
+  const rqm::db::PositionalStatement positional = rqm::db::toPositional(text);
+  QSqlQuery query(connection);
+  query.setForwardOnly(true);
+  if (!query.prepare(positional.text)) throw Exception(rqm::db::databaseMessage(query.lastError()));
+  prepared.emplace(std::move(query));
+  preparedOn = db;
+  preparedText = text;
+  positionalNames = positional.names;
+  db->attach(owner);
+  return *prepared;
+}
+
+void TADOIBQuery::Impl::bindParameters() {
+  for (int i = 0; i < positionalNames.size(); ++i) {
+    const auto it = params.find(positionalNames[i]);
+    prepared->bindValue(i, boundValue(it == params.end() ? nullptr : it->second.get()));
+  }
+}
+
+void TADOIBQuery::Impl::declareColumnsOf(const QSqlRecord& record) {
+  for (int i = 0; i < record.count(); ++i) {
+    const QSqlField column = record.field(i);
+    const TFieldType type = fieldTypeOf(column.metaType());
+    if (type == TFieldType::ftFloat) {
+      owner->AddFloatField(column.name());
+    } else if (type == TFieldType::ftString) {
+      owner->AddStringField(column.name(), 0);
+    } else {
+      TField& field = owner->Query.AddField(column.name(), type);
+      field.ReadOnly = true;
+      fields.push_back(std::make_unique<TADOIBField>(field));
+    }
+  }
+}
+
+RecordPacket TADOIBQuery::Impl::fetch(QSqlQuery& query, rqm::db::Dialect dialect,
+                                      bool& tooLongParameter) {
+  const QSqlRecord record = query.record();
+  if (fields.empty()) declareColumnsOf(record);
+
+  RecordPacket packet;
+  std::vector<int> columns;
+  for (const auto& field : fields) {
+    const int column = record.indexOf(field->FieldName());
+    if (column < 0)
+      throw Exception(QStringLiteral("%1: the statement gives no column %2.")
+                          .arg(owner->name_, field->FieldName()));
+    columns.push_back(column);
+    packet.fields.append(
+        rqm::FieldDef{field->FieldName(), field->DataType(), field->Field().Size()});
+  }
+
+  TextAppender texts;
+  while (query.next()) {
+    rqm::RowBuilder row(packet.fields);
+    for (int j = 0; j < int(columns.size()); ++j) {
+      const QVariant value = query.value(columns[j]);
+      if (value.isNull()) {
+        row.addNull();
+        continue;
+      }
+      switch (packet.fields[j].type) {
+        case TFieldType::ftString:
+          texts.add(row, value, packet.fields[j].size);
+          break;
+        case TFieldType::ftFloat:
+          row.addNumber(value.toDouble());
+          break;
+        case TFieldType::ftDateTime:
+          row.addDateTime(value.toDateTime());
+          break;
+      }
+    }
+    packet.rows.append(row.take());
+  }
+
+  tooLongParameter = false;
+  if (query.lastError().isValid()) {
+    if (!isTextTooLongForColumn(dialect, query.lastError()))
+      throw Exception(rqm::db::databaseMessage(query.lastError()));
+    tooLongParameter = true;
+    packet.rows.clear();
+  }
+  return packet;
+}
+
 void TADOIBQuery::Open() {
   if (databaseClosed_)
     throw Exception(QStringLiteral("%1: its database connection was closed.").arg(name_));
@@ -184,85 +281,13 @@ void TADOIBQuery::Open() {
   const bool interBase = db->Dialect() == rqm::db::Dialect::InterBase;
   const bool ownTransaction = interBase && connection.transaction();
   try {
-    if (!d_->prepared || d_->preparedOn != db || d_->preparedText != text) {
-      d_->dropPrepared();
-      const rqm::db::PositionalStatement positional = rqm::db::toPositional(text);
-      QSqlQuery query(connection);
-      query.setForwardOnly(true);
-      if (!query.prepare(positional.text))
-        throw Exception(rqm::db::databaseMessage(query.lastError()));
-      d_->prepared.emplace(std::move(query));
-      d_->preparedOn = db;
-      d_->preparedText = text;
-      d_->positionalNames = positional.names;
-      db->attach(this);
-    }
-    QSqlQuery& query = *d_->prepared;
-    for (int i = 0; i < d_->positionalNames.size(); ++i) {
-      const auto it = d_->params.find(d_->positionalNames[i]);
-      query.bindValue(i, boundValue(it == d_->params.end() ? nullptr : it->second.get()));
-    }
+    QSqlQuery& query = d_->statement(db, connection, text);
+    d_->bindParameters();
     if (!query.exec()) throw Exception(rqm::db::databaseMessage(query.lastError()));
-
-    const QSqlRecord record = query.record();
-    if (d_->fields.empty()) {  // no declared columns: take the statement's own
-      for (int i = 0; i < record.count(); ++i) {
-        const QSqlField column = record.field(i);
-        const TFieldType type = fieldTypeOf(column.metaType());
-        if (type == TFieldType::ftFloat)
-          AddFloatField(column.name());
-        else if (type == TFieldType::ftString)
-          AddStringField(column.name(), 0);
-        else {
-          TField& field = Query.AddField(column.name(), type);
-          field.ReadOnly = true;
-          d_->fields.push_back(std::make_unique<TADOIBField>(field));
-        }
-      }
-    }
-
-    RecordPacket packet;
-    std::vector<int> columns;
-    for (const auto& field : d_->fields) {
-      const int column = record.indexOf(field->FieldName());
-      if (column < 0)
-        throw Exception(
-            QStringLiteral("%1: the statement gives no column %2.").arg(name_, field->FieldName()));
-      columns.push_back(column);
-      packet.fields.append(
-          rqm::FieldDef{field->FieldName(), field->DataType(), field->Field().Size()});
-    }
-    TextAppender texts;
-    while (query.next()) {
-      rqm::RowBuilder row(packet.fields);
-      for (int j = 0; j < int(columns.size()); ++j) {
-        const QVariant value = query.value(columns[j]);
-        if (value.isNull()) {
-          row.addNull();
-          continue;
-        }
-        switch (packet.fields[j].type) {
-          case TFieldType::ftString:
-            texts.add(row, value, packet.fields[j].size);
-            break;
-          case TFieldType::ftFloat:
-            row.addNumber(value.toDouble());
-            break;
-          case TFieldType::ftDateTime:
-            row.addDateTime(value.toDateTime());
-            break;
-        }
-      }
-      packet.rows.append(row.take());
-    }
-    const bool refusedParameter = query.lastError().isValid();
-    if (refusedParameter) {
-      if (!isTextTooLongForColumn(db->Dialect(), query.lastError()))
-        throw Exception(rqm::db::databaseMessage(query.lastError()));
-      packet.rows.clear();
-    }
+    bool tooLongParameter = false;
+    const RecordPacket packet = d_->fetch(query, db->Dialect(), tooLongParameter);
     query.finish();
-    if (refusedParameter || interBase) d_->dropPrepared();
+    if (tooLongParameter || interBase) d_->dropPrepared();
     if (ownTransaction && !connection.commit())
       throw Exception(rqm::db::databaseMessage(connection.lastError()));
     Query.SetData(packet);
