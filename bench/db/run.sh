@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the lookup benchmarks on SQLite and, with a Firebird server started here on 127.0.0.1,
 # on Firebird. Usage: bench/db/run.sh [build folder, default build/default] [benchmark options]
+# Repetitions are interleaved, so that a change of load on the machine touches both sides.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/default}
@@ -12,4 +13,4 @@ firebird_start
 trap firebird_stop EXIT
 RQM_BENCH_FIREBIRD_URL=$(firebird_create_database bench.fdb)
 export RQM_BENCH_FIREBIRD_URL
-"$build/bench/db_bench" --benchmark_counters_tabular=true "$@"
+"$build/bench/db_bench" --benchmark_enable_random_interleaving=true "$@"
