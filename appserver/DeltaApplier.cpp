@@ -223,7 +223,7 @@ QString DeltaApplier::nextNumber(const QString& branch) {
       }
       sql_.run(bump, {branch});
     }
-    QSqlQuery last = sql_.run(
+    Statement last = sql_.run(
         QStringLiteral("SELECT NRULTSOLI FROM SEQSOLISUPRI WHERE CDFILISOLI = ?"), {branch});
     last.next();
     const QString number = QString::number(last.value(0).toLongLong()).rightJustified(10, u'0');
@@ -321,7 +321,7 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
 }
 
 std::optional<DeltaApplier::Stored> DeltaApplier::loadRequest(const RequestKey& key) {
-  QSqlQuery query =
+  Statement query =
       sql_.run(QStringLiteral("SELECT %1 FROM SOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?")
                    .arg(columnList(requestColumns())),
                {key.branch, key.number});
@@ -335,7 +335,7 @@ std::optional<DeltaApplier::Stored> DeltaApplier::loadRequest(const RequestKey& 
 
 std::optional<DeltaApplier::Stored> DeltaApplier::loadItem(const RequestKey& key,
                                                            const QString& product) {
-  QSqlQuery query = sql_.run(QStringLiteral("SELECT %1 FROM ITEMSOLISUPRI WHERE CDFILISOLI = ? AND "
+  Statement query = sql_.run(QStringLiteral("SELECT %1 FROM ITEMSOLISUPRI WHERE CDFILISOLI = ? AND "
                                             "NRSOLISUPRI = ? AND CDPRODSOLISUP = ?")
                                  .arg(columnList(itemColumns())),
                              {key.branch, key.number, product});

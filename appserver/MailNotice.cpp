@@ -71,7 +71,7 @@ QByteArray MailNotice::compose(const QString& from, const QStringList& to, const
 }
 
 QString MailNotice::send(const NoticeArgs& args) {
-  QSqlQuery request = sql_.run(
+  Statement request = sql_.run(
       QStringLiteral(
           "SELECT s.IDSITUSOLISUP, fo.NMFANTFORN, op.NMOPERADOR, op.DSEMAILOPER, fs.NMFILIAL,"
           " s.CDFORNBENEF, s.CDOPERSOLI"
@@ -97,7 +97,7 @@ QString MailNotice::send(const NoticeArgs& args) {
   const auto addRecipient = [&](const QString& address) {
     if (isPlainAddress(address) && !to.contains(address, Qt::CaseInsensitive)) to.append(address);
   };
-  QSqlQuery managers = sql_.run(QStringLiteral("SELECT o.DSEMAILOPER FROM OPERAPROVSUPRI a JOIN "
+  Statement managers = sql_.run(QStringLiteral("SELECT o.DSEMAILOPER FROM OPERAPROVSUPRI a JOIN "
                                                "OPERADOR o ON o.CDOPERADOR = a.CDGERENTEAPROV"
                                                " WHERE a.CDFORNECED = ? ORDER BY a.CDGERENTEAPROV"),
                                 {stored.supplier});

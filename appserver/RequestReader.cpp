@@ -82,7 +82,7 @@ void addValue(RowBuilder& builder, TFieldType type, const QVariant& value) {
 
 // Reads every row of `query` into a packet of `fields`; `columnOf[i]` is the query column of
 // field i, or -1 for a field sent as null.
-RecordPacket readPacket(QSqlQuery& query, const FieldDefs& fields, const QList<int>& columnOf) {
+RecordPacket readPacket(Statement& query, const FieldDefs& fields, const QList<int>& columnOf) {
   RecordPacket packet;
   packet.fields = fields;
   while (query.next()) {
@@ -146,7 +146,7 @@ RecordPacket RequestReader::requests(const RequestFilter& filter) {
         sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.to.addDays(1), QTime(0, 0))));
   }
   statement += QStringLiteral(" ORDER BY s.CDFILISOLI, s.NRSOLISUPRI");
-  QSqlQuery query = sql_.run(statement, values);
+  Statement query = sql_.run(statement, values);
   return readPacket(query, requestFields(), columnOf);
 }
 
@@ -156,7 +156,7 @@ RecordPacket RequestReader::items(const QString& branch, const QString& number) 
     empty.fields = itemFields();
     return empty;
   }
-  QSqlQuery query =
+  Statement query =
       sql_.run(QStringLiteral(
                    "SELECT p.SGUNIDADE, i.CDFILISOLI, i.NRSOLISUPRI, i.CDPRODSOLISUP, p.CDARVPROD,"
                    " p.NMPRODUTO, i.QTPRODSOLISUP, i.NMFORNSOLISUP, i.VRLIMITESOLISUP,"
@@ -178,7 +178,7 @@ RecordPacket RequestReader::proposals(const QString& number) {
   }
   statement +=
       QStringLiteral(" ORDER BY p.NRPROPOSFAS, p.NRVERPROPFAS, p.CDTIPOSERV, p.NRSERVPROP");
-  QSqlQuery query = sql_.run(statement, values);
+  Statement query = sql_.run(statement, values);
   return readPacket(query, proposalFields(), {0, 1, 2, 3, 4});
 }
 

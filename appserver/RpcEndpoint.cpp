@@ -57,15 +57,12 @@ RpcReply RpcEndpoint::handle(const QByteArray& body, const QString& operatorCode
                  QStringLiteral("the operator code in X-Rqm-Operator has more than 12 characters"));
 
   try {
-    Sql sql(database_.connection(), database_.dialect());
+    Sql sql(database_.connection(), database_.dialect(), &database_.statements());
     CallContext context{sql, operatorCode, options_};
     const MethodAnswer answer = SoliSupriModule::call(reply.method, params.toArray(), context);
-    const QJsonObject result{{QStringLiteral("value"), answer.value},
-                             {QStringLiteral("out"), answer.out}};
-    const QJsonObject message{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                              {QStringLiteral("id"), id},
-                              {QStringLiteral("result"), result}};
-    reply.body = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    reply.body = "{\"jsonrpc\":\"2.0\",\"id\":" + jsonText(id) +
+                 ",\"result\":{\"value\":" + answer.value + ",\"out\":" + jsonText(answer.out) +
+                 "}}";
     reply.outcome = answer.outcome;
   } catch (const RpcFault& fault) {
     return error(fault.code(), fault.Message());

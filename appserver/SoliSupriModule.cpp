@@ -1,5 +1,6 @@
 #include "appserver/SoliSupriModule.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <functional>
@@ -18,16 +19,21 @@ namespace {
 
 constexpr int kMaxListKeys = 1000;
 
-QJsonObject success(const QJsonValue& payload) {
-  return {{QStringLiteral("ok"), true},
-          {QStringLiteral("payload"), payload},
-          {QStringLiteral("message"), QString()}};
+// The result envelope; a packet goes in as the codec writes it, never through a JSON tree.
+QByteArray success(const QByteArray& payloadJson) {
+  return "{\"ok\":true,\"payload\":" + payloadJson + ",\"message\":\"\"}";
+}
+QByteArray success(const RecordPacket& packet) {
+  return success(packet.toJson());
+}
+QByteArray success(const QJsonValue& payload) {
+  return success(jsonText(payload));
 }
 
-QJsonObject failure(const QString& message) {
-  return {{QStringLiteral("ok"), false},
-          {QStringLiteral("payload"), QJsonValue::Null},
-          {QStringLiteral("message"), message}};
+QByteArray failure(const QString& message) {
+  return jsonText(QJsonObject{{QStringLiteral("ok"), false},
+                              {QStringLiteral("payload"), QJsonValue::Null},
+                              {QStringLiteral("message"), message}});
 }
 
 [[noreturn]] void wrongArgument(int index, const QString& expected) {
@@ -84,7 +90,7 @@ void requireOperator(const CallContext& context) {
     throw Refusal(QStringLiteral("A chamada não informa o operador (cabeçalho X-Rqm-Operator)."));
 }
 
-using Handler = std::function<QJsonValue(const QJsonArray&, CallContext&)>;
+using Handler = std::function<QByteArray(const QJsonArray&, CallContext&)>;
 
 struct Method {
   QString name;
@@ -93,7 +99,7 @@ struct Method {
   Handler handler;
 };
 
-QJsonValue getFiltroSoliSupri(const QJsonArray& params, CallContext& context) {
+QByteArray getFiltroSoliSupri(const QJsonArray& params, CallContext& context) {
   RequestFilter filter;
   const QString types = text(params, 0), suppliers = text(params, 1), situations = text(params, 2);
   filter.from = date(params, 3);
@@ -109,58 +115,59 @@ QJsonValue getFiltroSoliSupri(const QJsonArray& params, CallContext& context) {
   if (filter.supplyTypes.size() > kMaxListKeys || filter.suppliers.size() > kMaxListKeys)
     throw Refusal(
         QStringLiteral("Escolha no máximo %1 itens em cada lista do filtro.").arg(kMaxListKeys));
-  return success(RequestReader(context.sql).requests(filter).toJsonObject());
+  return success(RequestReader(context.sql).requests(filter));
 }
 
-QJsonValue getItens(const QJsonArray& params, CallContext& context) {
+QByteArray getItens(const QJsonArray& params, CallContext& context) {
   const QString branch = key(params, 0, 4, "CDFILISOLI");
   const QString number = key(params, 1, 10, "NRSOLISUPRI");
-  return success(RequestReader(context.sql).items(branch, number).toJsonObject());
+  return success(RequestReader(context.sql).items(branch, number));
 }
 
-QJsonValue getProposta(const QJsonArray& params, CallContext& context) {
+QByteArray getProposta(const QJsonArray& params, CallContext& context) {
   const QString number = key(params, 0, 20, "NRPROPOSFAS");
-  return success(RequestReader(context.sql).proposals(number).toJsonObject());
+  return success(RequestReader(context.sql).proposals(number));
 }
 
-QJsonValue applyDeltas(CallContext& context, const std::optional<RecordPacket>& requests,
+QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& requests,
                        const std::optional<RecordPacket>& items) {
-  if (!requests && !items) return success(QString());
+  if (!requests && !items) return success(QJsonValue(QString()));
   requireOperator(context);
   QString key;
   context.sql.inTransaction([&] {
     DeltaApplier applier(context.sql, context.operatorCode, context.options.clock());
     key = applier.apply(requests ? &*requests : nullptr, items ? &*items : nullptr);
   });
-  return success(key);
+  return success(QJsonValue(key));
 }
 
-QJsonValue confirmaSoli(const QJsonArray& params, CallContext& context) {
+QByteArray confirmaSoli(const QJsonArray& params, CallContext& context) {
   return applyDeltas(context, packet(params, 0), packet(params, 1));
 }
 
-QJsonValue setSoliSupri(const QJsonArray& params, CallContext& context) {
+QByteArray setSoliSupri(const QJsonArray& params, CallContext& context) {
   auto delta = packet(params, 0);
   if (!delta) throw Refusal(QStringLiteral("Nenhuma alteração de solicitações foi enviada."));
   applyDeltas(context, delta, std::nullopt);
-  return success(QJsonValue::Null);
+  return success(QJsonValue(QJsonValue::Null));
 }
 
-QJsonValue setItens(const QJsonArray& params, CallContext& context) {
+QByteArray setItens(const QJsonArray& params, CallContext& context) {
   auto delta = packet(params, 0);
   if (!delta) throw Refusal(QStringLiteral("Nenhuma alteração de itens foi enviada."));
   applyDeltas(context, std::nullopt, delta);
-  return success(QJsonValue::Null);
+  return success(QJsonValue(QJsonValue::Null));
 }
 
-QJsonValue enviaEmail(const QJsonArray& params, CallContext& context) {
+QByteArray enviaEmail(const QJsonArray& params, CallContext& context) {
   NoticeArgs args;
   args.branch = key(params, 0, 4, "CDFILISOLI");
   args.number = key(params, 1, 10, "NRSOLISUPRI");
   args.supplier = key(params, 2, 21, "CDFORNBENEF");
   args.situation = key(params, 3, 1, "IDSITUSOLISUP");
   args.raiser = key(params, 4, 12, "CDOPERSOLI");
-  return MailNotice(context.sql, context.options.mail, context.options.clock()).send(args);
+  return jsonText(
+      MailNotice(context.sql, context.options.mail, context.options.clock()).send(args));
 }
 
 const QList<Method>& methods() {
@@ -176,6 +183,13 @@ const QList<Method>& methods() {
 }
 
 }  // namespace
+
+QByteArray jsonText(const QJsonValue& value) {
+  if (value.isObject()) return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+  if (value.isArray()) return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+  const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+  return wrapped.mid(1, wrapped.size() - 2);
+}
 
 MethodAnswer SoliSupriModule::call(const QString& name, const QJsonArray& params,
                                    CallContext& context) {
@@ -195,11 +209,10 @@ MethodAnswer SoliSupriModule::call(const QString& name, const QJsonArray& params
   const bool isMail = name == QLatin1String("EnviaEmail");
   try {
     answer.value = method->handler(params, context);
-    answer.outcome = isMail && answer.value.toString() != QLatin1String("OK")
-                         ? QStringLiteral("refused")
-                         : QStringLiteral("ok");
+    answer.outcome =
+        isMail && answer.value != "\"OK\"" ? QStringLiteral("refused") : QStringLiteral("ok");
   } catch (const Refusal& refusal) {
-    answer.value = isMail ? QJsonValue(refusal.Message()) : QJsonValue(failure(refusal.Message()));
+    answer.value = isMail ? jsonText(refusal.Message()) : failure(refusal.Message());
     answer.outcome = QStringLiteral("refused");
   } catch (const RpcFault&) {
     throw;
@@ -207,11 +220,11 @@ MethodAnswer SoliSupriModule::call(const QString& name, const QJsonArray& params
     qCWarning(lcAppServer).noquote() << name << "database failure:" << e.Message();
     const QString message =
         QStringLiteral("Erro no banco de dados do servidor de aplicação: %1").arg(e.Message());
-    answer.value = isMail ? QJsonValue(message) : QJsonValue(failure(message));
+    answer.value = isMail ? jsonText(message) : failure(message);
     answer.outcome = QStringLiteral("failed");
   } catch (const Exception& e) {
     qCWarning(lcAppServer).noquote() << name << "failure:" << e.Message();
-    answer.value = isMail ? QJsonValue(e.Message()) : QJsonValue(failure(e.Message()));
+    answer.value = isMail ? jsonText(e.Message()) : failure(e.Message());
     answer.outcome = QStringLiteral("failed");
   }
   return answer;

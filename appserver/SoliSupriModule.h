@@ -1,6 +1,7 @@
 // The remote module "Rqm00500.rdmSoliSupri": its seven methods over the request tables.
 #pragma once
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
@@ -19,10 +20,13 @@ struct CallContext {
 };
 
 struct MethodAnswer {
-  QJsonValue value;  // the method's result
+  QByteArray value;  // the method's result, as JSON text
   QJsonArray out;    // every argument as the method left it (by-value ones null)
   QString outcome;   // for the log: "ok", "refused", "failed"
 };
+
+// A JSON value as compact text (a scalar too).
+QByteArray jsonText(const QJsonValue& value);
 
 class SoliSupriModule {
  public:

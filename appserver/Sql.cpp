@@ -34,14 +34,47 @@ void Sql::fail(const QSqlError& error) const {
   throw DatabaseFailure(error, isTransient(error));
 }
 
-QSqlQuery Sql::run(const QString& statement, const QVariantList& values) {
-  QSqlQuery query(db_);
-  query.setForwardOnly(true);
-  if (!query.prepare(statement)) fail(query.lastError());
-  for (int i = 0; i < values.size(); ++i)
-    query.bindValue(i, values[i]);
-  if (!query.exec()) fail(query.lastError());
-  return query;
+Sql::Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache)
+    : db_(db), dialect_(dialect), cache_(cache) {
+  // Statements built for one filter's list sizes would pile up; no statement runs now.
+  constexpr size_t kMaxCached = 200;
+  if (cache_ && cache_->entries().size() > kMaxCached) cache_->clear();
+}
+
+Statement Sql::run(const QString& statement, const QVariantList& values) {
+  const auto bindAndRun = [&](QSqlQuery& query) {
+    for (int i = 0; i < values.size(); ++i)
+      query.bindValue(i, values[i]);
+    if (!query.exec()) {
+      const QSqlError error = query.lastError();
+      query.finish();
+      fail(error);
+    }
+  };
+  if (cache_) {
+    StatementCache::Entry& entry = cache_->entries()[statement];
+    if (!entry.inUse) {
+      if (!entry.query) {
+        auto query = std::make_unique<QSqlQuery>(db_);
+        query->setForwardOnly(true);
+        if (!query->prepare(statement)) {
+          const QSqlError error = query->lastError();
+          cache_->entries().erase(statement);
+          fail(error);
+        }
+        entry.query = std::move(query);
+      }
+      entry.inUse = true;
+      Statement running(entry.query.get(), &entry);
+      bindAndRun(*entry.query);
+      return running;
+    }
+  }
+  auto query = std::make_unique<QSqlQuery>(db_);
+  query->setForwardOnly(true);
+  if (!query->prepare(statement)) fail(query->lastError());
+  bindAndRun(*query);
+  return Statement(std::move(query));
 }
 
 QVariant Sql::bindable(TFieldType type, const QVariant& value) const {

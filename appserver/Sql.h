@@ -6,21 +6,68 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 #include "host/data/FieldTypes.h"
 #include "host/db/DatabaseUrl.h"
 
 namespace rqm::appserver {
 
+// Prepared statements of one connection, kept across calls: preparing costs more than running
+// a short statement.
+class StatementCache {
+ public:
+  struct Entry {
+    std::unique_ptr<QSqlQuery> query;
+    bool inUse = false;
+  };
+  std::unordered_map<QString, Entry>& entries() { return entries_; }
+  void clear() { entries_.clear(); }
+
+ private:
+  std::unordered_map<QString, Entry> entries_;
+};
+
+// A statement that has run: read its rows while it lives; it is reset when it goes.
+class Statement {
+ public:
+  Statement(QSqlQuery* cached, StatementCache::Entry* entry) : query_(cached), entry_(entry) {}
+  explicit Statement(std::unique_ptr<QSqlQuery> owned)
+      : owned_(std::move(owned)), query_(owned_.get()) {}
+  Statement(Statement&& other) noexcept
+      : owned_(std::move(other.owned_)), query_(other.query_), entry_(other.entry_) {
+    other.query_ = nullptr;
+    other.entry_ = nullptr;
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() {
+    if (entry_) {
+      query_->finish();
+      entry_->inUse = false;
+    }
+  }
+  bool next() { return query_->next(); }
+  QVariant value(int index) const { return query_->value(index); }
+  int numRowsAffected() const { return query_->numRowsAffected(); }
+
+ private:
+  std::unique_ptr<QSqlQuery> owned_;
+  QSqlQuery* query_ = nullptr;
+  StatementCache::Entry* entry_ = nullptr;
+};
+
 class Sql {
  public:
-  Sql(QSqlDatabase& db, db::Dialect dialect) : db_(db), dialect_(dialect) {}
+  // `cache`: the connection's prepared statements; null: prepare every time.
+  Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache = nullptr);
 
   db::Dialect dialect() const { return dialect_; }
   QSqlDatabase& database() { return db_; }
 
   // Prepares, binds positionally and runs; throws DatabaseFailure.
-  QSqlQuery run(const QString& statement, const QVariantList& values = {});
+  Statement run(const QString& statement, const QVariantList& values = {});
   // The value to bind for a field of the given type: empty texts become null, date-times the
   // dialect's form.
   QVariant bindable(TFieldType type, const QVariant& value) const;
@@ -37,6 +84,7 @@ class Sql {
 
   QSqlDatabase& db_;
   db::Dialect dialect_;
+  StatementCache* cache_;
 };
 
 }  // namespace rqm::appserver

@@ -15,7 +15,9 @@ namespace {
 struct ThreadConnections {
   std::map<quint64, QString> names;
   std::map<quint64, QSqlDatabase> open;
+  std::map<quint64, StatementCache> statements;
   ~ThreadConnections() {
+    statements.clear();
     for (auto& [id, db] : open)
       db.close();
     open.clear();
@@ -37,12 +39,17 @@ QSqlDatabase& ThreadDatabase::connection() {
       QStringLiteral("rqm-appserver-%1-%2")
           .arg(id_)
           .arg(qulonglong(std::hash<std::thread::id>{}(std::this_thread::get_id())));
+  threadConnections.statements[id_].clear();
   threadConnections.open.erase(id_);
   if (threadConnections.names.count(id_))
     QSqlDatabase::removeDatabase(threadConnections.names[id_]);
   threadConnections.names[id_] = name;
   QSqlDatabase db = db::openConnection(url_, name);
   return threadConnections.open[id_] = db;
+}
+
+StatementCache& ThreadDatabase::statements() {
+  return threadConnections.statements[id_];
 }
 
 }  // namespace rqm::appserver

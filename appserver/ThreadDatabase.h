@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <atomic>
 
+#include "appserver/Sql.h"
 #include "host/db/DatabaseUrl.h"
 
 namespace rqm::appserver {
@@ -14,6 +15,8 @@ class ThreadDatabase {
   explicit ThreadDatabase(db::DatabaseUrl url);
   // The calling thread's connection, opened on first use; closed when the thread ends.
   QSqlDatabase& connection();
+  // The prepared statements of the calling thread's connection.
+  StatementCache& statements();
   db::Dialect dialect() const { return url_.dialect; }
 
  private:

@@ -3,10 +3,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 #include "host/net/HttpRpcTransport.h"
 #include "host/net/NetSettings.h"
+#include "host/net/WireReader.h"
 #include "host/net/WireValue.h"
 
 using rqm::net::RemoteCallError;
@@ -89,35 +89,31 @@ QVariant TNetConnection::invoke(const QString& method, const QList<TRemoteArg>& 
     throw RemoteCallError(e.Message());
   }
 
-  QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson(answerBytes, &parseError);
-  if (parseError.error != QJsonParseError::NoError || !document.isObject())
-    badAnswer(method, QStringLiteral("a resposta não é um objeto JSON"));
-  const QJsonObject answer = document.object();
-  if (answer.value(QStringLiteral("id")).toDouble(-1) != double(id) &&
-      !answer.value(QStringLiteral("id")).isNull())
+  QVariantMap answer;
+  try {
+    const QVariant document = rqm::net::readWire(answerBytes);
+    if (document.metaType().id() != QMetaType::QVariantMap)
+      badAnswer(method, QStringLiteral("a resposta não é um objeto JSON"));
+    answer = document.toMap();
+  } catch (const rqm::PacketError& e) {
+    badAnswer(method, e.Message());
+  }
+  const QVariant answerId = answer.value(QStringLiteral("id"));
+  if (answerId.isValid() && answerId.toDouble() != double(id))
     badAnswer(method, QStringLiteral("o identificador da resposta não é o da chamada"));
   if (answer.contains(QStringLiteral("error"))) {
-    const QJsonObject error = answer.value(QStringLiteral("error")).toObject();
+    const QVariantMap error = answer.value(QStringLiteral("error")).toMap();
     throw RemoteCallError(
         QStringLiteral("O servidor de aplicação recusou a chamada de %1: %2 (%3).")
             .arg(method, error.value(QStringLiteral("message")).toString())
             .arg(error.value(QStringLiteral("code")).toInt()));
   }
-  const QJsonValue result = answer.value(QStringLiteral("result"));
-  if (!result.isObject()) badAnswer(method, QStringLiteral("falta o resultado"));
-  const QJsonObject resultObject = result.toObject();
-  try {
-    QVariant value = rqm::net::fromWire(resultObject.value(QStringLiteral("value")));
-    const QJsonArray out = resultObject.value(QStringLiteral("out")).toArray();
-    QList<QVariant> written;
-    for (int i = 0; i < args.size() && i < out.size(); ++i)
-      written.append(args[i].byRef() ? rqm::net::fromWire(out[i]) : QVariant());
-    // Nothing is written back unless the whole answer could be read.
-    for (int i = 0; i < written.size(); ++i)
-      if (args[i].byRef()) args[i].writeBack(written[i]);
-    return value;
-  } catch (const rqm::PacketError& e) {
-    badAnswer(method, e.Message());
-  }
+  const QVariant result = answer.value(QStringLiteral("result"));
+  if (result.metaType().id() != QMetaType::QVariantMap)
+    badAnswer(method, QStringLiteral("falta o resultado"));
+  const QVariantMap resultMap = result.toMap();
+  const QVariantList out = resultMap.value(QStringLiteral("out")).toList();
+  for (int i = 0; i < args.size() && i < out.size(); ++i)
+    if (args[i].byRef()) args[i].writeBack(out[i]);
+  return resultMap.value(QStringLiteral("value"));
 }

@@ -1,6 +1,8 @@
 // The two record sets of the screen and its connection, driven by tests as the screen would.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "appserver/PacketLayouts.h"
 #include "tests/appserver/TestServer.h"
 

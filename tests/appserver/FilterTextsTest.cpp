@@ -12,6 +12,10 @@ struct ListCase {
   bool malformed;
 };
 
+void PrintTo(const ListCase& c, std::ostream* out) {
+  *out << '[' << c.text << ']';
+}
+
 class ListTextTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ListTextTest, ReadsKeysOrRefuses) {
@@ -42,6 +46,10 @@ struct SituationCase {
   QStringList codes;
   bool malformed;
 };
+
+void PrintTo(const SituationCase& c, std::ostream* out) {
+  *out << '[' << c.text << ']';
+}
 
 class SituationTextTest : public ::testing::TestWithParam<SituationCase> {};
 

@@ -15,6 +15,11 @@ struct RightsCase {
   const char* message;  // when refused; empty: any
 };
 
+void PrintTo(const RightsCase& c, std::ostream* out) {
+  static const char* actions[] = {"EditHeader", "Delete", "AddLine", "EditLine"};
+  *out << c.situation << "_" << c.op << "_" << actions[int(c.action)];
+}
+
 const char* kNoRight = "Operador não tem permissão para alterar a solicitação de suprimento.";
 
 // The request 0001/0000000007 is raised by ANA for supplier F0001, whose approving manager is

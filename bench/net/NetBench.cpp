@@ -1,0 +1,178 @@
+// Round trips, the large list and concurrent confirms against the application server on
+// loopback, next to a bare HTTP echo on the same server library.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+
+#include "appserver/RpcEndpoint.h"
+#include "appserver/ThreadDatabase.h"
+#include "host/forms/UserInterfacePort.h"
+#include "host/services/Ambiente.h"
+#include "host/services/ScriptedUserInterface.h"
+#include "screen/SoliSupriServer.h"
+#include "tests/appserver/ClientScreen.h"
+
+namespace {
+
+using rqm::testing::ClientScreen;
+using rqm::testing::TestServer;
+
+// The busy animation of the list goes through the user-interface port.
+void installUserInterface() {
+  static rqm::ScriptedUserInterface ui;
+  rqm::setUserInterface(&ui);
+}
+
+// One server for every benchmark: 20 lines on request 0001/0000000001 and 10,000 requests that
+// ANA raised, so that she sees all of them.
+TestServer& server() {
+  static TestServer* instance = [] {
+    QLoggingCategory::setFilterRules("rqm.appserver.info=false");
+    auto* s = new TestServer(rqm::testing::Storage::Sqlite,
+                             [](rqm::appserver::ServerOptions& o) { o.keepAliveSeconds = 30; });
+    s->db().transaction();
+    for (int n = 1; n <= 10000; ++n)
+      s->addRequest("0001", QString::number(n).rightJustified(10, '0'), n % 4 ? "P" : "A", "ANA",
+                    n % 2 ? "F0001" : "F0002", "001", "2026-11-20");
+    for (int line = 1; line <= 20; ++line)
+      s->addItem("0001", "0000000001", QString::number(line).rightJustified(10, '0'), line, 1.5);
+    s->db().commit();
+    return s;
+  }();
+  return *instance;
+}
+
+// The bare echo: the same HTTP library and settings, no JSON, no database.
+int echoPort() {
+  static int port = [] {
+    static httplib::Server echo;
+    echo.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    echo.set_tcp_nodelay(true);
+    echo.set_keep_alive_timeout(30);
+    echo.set_keep_alive_max_count(100000);
+    echo.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content(request.body, "application/json");
+    });
+    const int p = echo.bind_to_any_port("127.0.0.1");
+    static std::thread thread([] { echo.listen_after_bind(); });
+    while (!echo.is_running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return p;
+  }();
+  return port;
+}
+
+void BM_BareEcho(benchmark::State& state) {
+  httplib::Client client("127.0.0.1", echoPort());
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+  const std::string body =
+      R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000001"]})";
+  for (auto _ : state) {
+    auto answer = client.Post("/echo", body, "application/json");
+    if (!answer) state.SkipWithError("echo failed");
+    benchmark::DoNotOptimize(answer->body.size());
+  }
+}
+BENCHMARK(BM_BareEcho)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+// getItens of 20 lines straight into the endpoint, without HTTP: the server's own work.
+void BM_GetItens20LinesInProcess(benchmark::State& state) {
+  rqm::appserver::ThreadDatabase database(
+      rqm::db::DatabaseUrl::parse(server().options().databaseUrl));
+  rqm::appserver::RpcEndpoint endpoint(server().options(), database);
+  const QByteArray body =
+      R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000001"]})";
+  for (auto _ : state)
+    benchmark::DoNotOptimize(endpoint.handle(body, "ANA").body.size());
+}
+BENCHMARK(BM_GetItens20LinesInProcess)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// getItens of 20 lines as raw HTTP: the server's share of the round trip.
+void BM_GetItens20LinesRawHttp(benchmark::State& state) {
+  httplib::Client client("127.0.0.1", server().port());
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+  const std::string body =
+      R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000001"]})";
+  for (auto _ : state) {
+    auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", body, "application/json");
+    if (!answer || answer->status != 200) state.SkipWithError("call failed");
+    benchmark::DoNotOptimize(answer->body.size());
+  }
+}
+BENCHMARK(BM_GetItens20LinesRawHttp)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// getItens of 20 lines through the screen's interface into cdsItens.
+void BM_GetItens20Lines(benchmark::State& state) {
+  ClientScreen sets(server(), "ANA");
+  Ambiente::Settings settings;
+  settings.operador = "ANA";
+  settings.webPort = server().port();
+  Ambiente::Configure(settings);
+  TSoliSupriServer remote;
+  remote.Conecta();
+  for (auto _ : state) {
+    remote.getItens("0001", "0000000001", sets.items);
+    if (sets.items.RecordCount() != 20) state.SkipWithError("not 20 lines");
+  }
+}
+BENCHMARK(BM_GetItens20Lines)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// GetFiltroSoliSupri of 10,000 requests, end to end into cdsSoliSupri.
+void BM_List10000Requests(benchmark::State& state) {
+  installUserInterface();
+  ClientScreen sets(server(), "ANA");
+  Ambiente::Settings settings;
+  settings.operador = "ANA";
+  settings.webPort = server().port();
+  Ambiente::Configure(settings);
+  TSoliSupriServer remote;
+  remote.Conecta();
+  for (auto _ : state) {
+    QString types, suppliers, situations;
+    remote.GetFiltroSoliSupri(types, suppliers, situations, {}, {}, "ANA", sets.requests);
+    if (sets.requests.RecordCount() != 10000) state.SkipWithError("not 10,000 requests");
+  }
+}
+BENCHMARK(BM_List10000Requests)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// New requests of one branch with three lines each, confirmed by 8 clients at once.
+void BM_ConcurrentConfirms(benchmark::State& state) {
+  TestServer& s = server();
+  ClientScreen sets(s, "JOAO");
+  for (auto _ : state) {
+    sets.requests.EmptyDataSet();
+    sets.items.EmptyDataSet();
+    sets.requests.MergeChangeLog();
+    sets.items.MergeChangeLog();
+    sets.newRequest("0003", "F0003");
+    for (int line = 1; line <= 3; ++line)
+      sets.newLine("0003", "", QString::number(line).rightJustified(10, '0'), 1, 1);
+    if (!sets.confirm().ok) state.SkipWithError("confirm refused");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConcurrentConfirms)
+    ->Threads(8)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
