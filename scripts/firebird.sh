@@ -83,8 +83,8 @@ firebird_start() {
   export ISC_USER=SYSDBA ISC_PASSWORD="$password" RQM_DB_PASSWORD="$password"
   RQM_FIREBIRD_DIR=$(mktemp -d /tmp/rqm-firebird.XXXXXX)
   export RQM_FIREBIRD_DIR
-  "${_firebird_root[@]}" chown firebird:firebird "$RQM_FIREBIRD_DIR"
   chmod 700 "$RQM_FIREBIRD_DIR"
+  "${_firebird_root[@]}" chown firebird:firebird "$RQM_FIREBIRD_DIR"
   RQM_FIREBIRD_URL=$(firebird_create_database rqm-test.fdb) || {
     echo "firebird: cannot create the test database in $RQM_FIREBIRD_DIR" >&2
     firebird_stop
