@@ -57,7 +57,10 @@ RpcReply RpcEndpoint::handle(const QByteArray& body, const QString& operatorCode
                  QStringLiteral("the operator code in X-Rqm-Operator has more than 12 characters"));
 
   try {
-    Sql sql(database_.connection(), database_.dialect(), &database_.statements());
+    // Kept statements pay off on SQLite; the other drivers tie a prepared statement to the
+    // transaction it was prepared in.
+    Sql sql(database_.connection(), database_.dialect(),
+            database_.dialect() == db::Dialect::Sqlite ? &database_.statements() : nullptr);
     CallContext context{sql, operatorCode, options_};
     const MethodAnswer answer = SoliSupriModule::call(reply.method, params.toArray(), context);
     reply.body = "{\"jsonrpc\":\"2.0\",\"id\":" + jsonText(id) +

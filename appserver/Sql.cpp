@@ -1,6 +1,7 @@
 #include "appserver/Sql.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QThread>
 
@@ -132,7 +133,7 @@ void Sql::begin() {
 }
 
 void Sql::inTransaction(const std::function<void()>& work) {
-  constexpr int kAttempts = 8;
+  constexpr int kAttempts = 25;
   for (int attempt = 1;; ++attempt) {
     bool begun = false;
     try {
@@ -154,7 +155,8 @@ void Sql::inTransaction(const std::function<void()>& work) {
           db_.rollback();
       }
       if (!failure.transient() || attempt == kAttempts) throw;
-      QThread::msleep(5 * attempt);
+      // Spread the retries of clients that collided, so they do not collide again.
+      QThread::msleep(QRandomGenerator::global()->bounded(2, 10) * std::min(attempt, 8));
     } catch (...) {
       if (begun) {
         if (dialect_ == db::Dialect::Sqlite)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,6 +25,12 @@ TestServer::TestServer(Storage storage,
   connectionName_ = QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
   const QString firebird = qEnvironmentVariable("RQM_FIREBIRD_URL");
   const bool useFirebird = storage == Storage::FirebirdWhenConfigured && !firebird.isEmpty();
+  if (useFirebird) {
+    sharedDatabaseLock_ =
+        std::make_unique<QLockFile>(QDir::temp().filePath("rqm-firebird-tests.lock"));
+    sharedDatabaseLock_->setStaleLockTime(0);
+    sharedDatabaseLock_->lock();
+  }
   url_ = db::DatabaseUrl::parse(
       useFirebird ? firebird : QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("rqm.db")));
   db_ = db::openConnection(url_, connectionName_);

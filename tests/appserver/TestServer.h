@@ -3,6 +3,7 @@
 // test asks for the shared storage database.
 #pragma once
 
+#include <QLockFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <memory>
@@ -49,6 +50,8 @@ class TestServer {
   static const QDateTime& clock();
 
  private:
+  // Tests of several processes share the one Firebird database: one at a time.
+  std::unique_ptr<QLockFile> sharedDatabaseLock_;
   QTemporaryDir dir_;
   db::DatabaseUrl url_;
   QString connectionName_;
