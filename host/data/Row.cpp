@@ -1,5 +1,6 @@
 #include "host/data/Row.h"
 
+#include <QStringEncoder>
 #include <cstring>
 
 namespace rqm {
@@ -19,7 +20,8 @@ qsizetype textStart(qsizetype count) {
 
 template <typename T>
 T readSlot(const QByteArray& bytes, qsizetype offset) {
-  T value;
+  T value{};
+  if (offset + qsizetype(sizeof value) > bytes.size()) return value;
   std::memcpy(&value, bytes.constData() + offset, sizeof value);
   return value;
 }
@@ -144,9 +146,19 @@ void RowBuilder::addNull() {
 
 void RowBuilder::addText(QStringView text) {
   const int size = fields_[next_].size;
-  const QString cut = cutToCharacters(text.toString(), size);
-  const QByteArray utf8 = cut.toUtf8();
-  addUtf8(utf8.constData(), utf8.size());
+  if (size > 0 && text.size() > size) {  // may hold more characters than fit: cut it
+    const QString cut = cutToCharacters(text.toString(), size);
+    return addText(cut);
+  }
+  // Encoded straight into the row: at most three bytes per UTF-16 unit.
+  const size_t start = bytes_.size();
+  bytes_.resize(start + size_t(text.size()) * 3);
+  QStringEncoder encoder(QStringEncoder::Utf8);
+  char* end = encoder.appendToBuffer(bytes_.data() + start, text);
+  bytes_.resize(size_t(end - bytes_.data()));
+  const TextSlot slot{quint32(start - size_t(textStart_)), quint32(bytes_.size() - start)};
+  std::memcpy(bytes_.data() + slotOffset(fields_.size(), next_), &slot, sizeof slot);
+  ++next_;
 }
 
 void RowBuilder::addUtf8(const char* data, qsizetype size) {

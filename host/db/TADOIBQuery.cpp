@@ -4,7 +4,6 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStringEncoder>
 #include <map>
 #include <optional>
 #include <vector>
@@ -70,26 +69,6 @@ bool isTextTooLongForColumn(rqm::db::Dialect dialect, const QSqlError& error) {
   return error.nativeErrorCode() == u"-802" && text.contains(u"string right truncation") &&
          text.contains(u"expected length");
 }
-
-// Puts texts into rows without the copies RowBuilder::addText makes: a text that fits its field
-// is encoded straight into a reused buffer; only a longer one goes through the cut.
-class TextAppender {
- public:
-  void add(rqm::RowBuilder& row, const QVariant& value, int size) {
-    if (value.metaType() != QMetaType::fromType<QString>()) return add(row, value.toString(), size);
-    add(row, *static_cast<const QString*>(value.constData()), size);
-  }
-  void add(rqm::RowBuilder& row, const QString& text, int size) {
-    if (size > 0 && text.size() > size) return row.addText(text);
-    if (buffer_.size() < text.size() * 3) buffer_.resize(text.size() * 3 + 64);
-    char* end = encoder_.appendToBuffer(buffer_.data(), text);
-    row.addUtf8(buffer_.constData(), end - buffer_.constData());
-  }
-
- private:
-  QByteArray buffer_;
-  QStringEncoder encoder_{QStringEncoder::Utf8};
-};
 
 QVariant boundValue(const TADOIBParam* param) {
   if (!param || param->IsNull()) return QVariant(QMetaType::fromType<QString>());
@@ -229,9 +208,8 @@ RecordPacket TADOIBQuery::Impl::fetch(QSqlQuery& query, rqm::db::Dialect dialect
         rqm::FieldDef{field->FieldName(), field->DataType(), field->Field().Size()});
   }
 
-  TextAppender texts;
+  rqm::RowBuilder row(packet.fields);
   while (query.next()) {
-    rqm::RowBuilder row(packet.fields);
     for (int j = 0; j < int(columns.size()); ++j) {
       const QVariant value = query.value(columns[j]);
       if (value.isNull()) {
@@ -240,7 +218,7 @@ RecordPacket TADOIBQuery::Impl::fetch(QSqlQuery& query, rqm::db::Dialect dialect
       }
       switch (packet.fields[j].type) {
         case TFieldType::ftString:
-          texts.add(row, value, packet.fields[j].size);
+          row.addText(value.toString());
           break;
         case TFieldType::ftFloat:
           row.addNumber(value.toDouble());
