@@ -9,6 +9,7 @@
 #include "appserver/RpcEndpoint.h"
 #include "appserver/ThreadDatabase.h"
 #include "host/forms/UserInterfacePort.h"
+#include "host/net/WireReader.h"
 #include "host/services/Ambiente.h"
 #include "host/services/ScriptedUserInterface.h"
 #include "screen/SoliSupriServer.h"
@@ -78,6 +79,23 @@ void BM_BareEcho(benchmark::State& state) {
 }
 BENCHMARK(BM_BareEcho)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
+// getItens of the empty key (no statement, an empty packet) as raw HTTP: the fixed cost of a call.
+void BM_GetItensEmptyKeyRawHttp(benchmark::State& state) {
+  httplib::Client client("127.0.0.1", server().port());
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+  const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["",""]})";
+  for (auto _ : state) {
+    auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", body, "application/json");
+    if (!answer || answer->status != 200) state.SkipWithError("call failed");
+    benchmark::DoNotOptimize(answer->body.size());
+  }
+}
+BENCHMARK(BM_GetItensEmptyKeyRawHttp)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
 // getItens of 20 lines straight into the endpoint, without HTTP: the server's own work.
 void BM_GetItens20LinesInProcess(benchmark::State& state) {
   rqm::appserver::ThreadDatabase database(
@@ -107,6 +125,37 @@ void BM_GetItens20LinesRawHttp(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetItens20LinesRawHttp)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// The client's share: reading the answer of getItens (20 lines) and loading it into cdsItens.
+void BM_GetItens20LinesClientDecode(benchmark::State& state) {
+  httplib::Client client("127.0.0.1", server().port());
+  auto answer =
+      client.Post("/rpc/Rqm00500.rdmSoliSupri",
+                  R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000001"]})",
+                  "application/json");
+  const QByteArray bytes = QByteArray::fromStdString(answer->body);
+  ClientScreen sets(server(), "ANA");
+  for (auto _ : state) {
+    const QVariantMap result = rqm::net::readWire(bytes).toMap()["result"].toMap();
+    const QVariantMap envelope = result["value"].toMap();
+    sets.items.SetData(envelope["payload"].value<RecordPacket>());
+  }
+}
+BENCHMARK(BM_GetItens20LinesClientDecode)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// getItens of 20 lines through TNetConnection, the answer not loaded anywhere.
+void BM_GetItens20LinesConnectionOnly(benchmark::State& state) {
+  auto connection = server().connect("ANA");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(connection->AppServer().Call("getItens", {"0001", "0000000001"}));
+}
+BENCHMARK(BM_GetItens20LinesConnectionOnly)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
