@@ -33,6 +33,16 @@ bool sameSecret(const std::string& given, const QByteArray& expected) {
   return difference == 0;
 }
 
+// A method name comes from the caller: only a plain identifier goes into the log as it is.
+QString loggableMethod(const QString& method) {
+  if (method.isEmpty()) return QStringLiteral("-");
+  if (method.size() > 64) return QStringLiteral("(unreadable)");
+  for (QChar c : method)
+    if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'.')
+      return QStringLiteral("(unreadable)");
+  return method;
+}
+
 void sendJson(httplib::Response& response, int status, const QByteArray& body) {
   response.status = status;
   response.set_content(body.constData(), size_t(body.size()), "application/json");
@@ -66,11 +76,10 @@ struct AppServer::Impl {
           QByteArray::fromRawData(request.body.data(), qsizetype(request.body.size())),
           operatorCode);
       sendJson(response, reply.httpStatus, reply.body);
-      qCInfo(lcAppServer).noquote()
-          << QStringLiteral("call %1 %2 ms %3")
-                 .arg(reply.method.isEmpty() ? QStringLiteral("-") : reply.method.left(64))
-                 .arg(timer.elapsed())
-                 .arg(reply.outcome);
+      qCInfo(lcAppServer).noquote() << QStringLiteral("call %1 %2 ms %3")
+                                           .arg(loggableMethod(reply.method))
+                                           .arg(timer.elapsed())
+                                           .arg(reply.outcome);
     });
     server.Get("/health", [](const httplib::Request&, httplib::Response& response) {
       sendJson(response, 200, R"({"status":"ok"})");
