@@ -111,6 +111,20 @@ BENCHMARK(BM_GetItens20LinesInProcess)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
+// The same for the empty key: the endpoint's own cost, without a statement.
+void BM_GetItensEmptyKeyInProcess(benchmark::State& state) {
+  rqm::appserver::ThreadDatabase database(
+      rqm::db::DatabaseUrl::parse(server().options().databaseUrl));
+  rqm::appserver::RpcEndpoint endpoint(server().options(), database);
+  const QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["",""]})";
+  for (auto _ : state)
+    benchmark::DoNotOptimize(endpoint.handle(body, "ANA").body.size());
+}
+BENCHMARK(BM_GetItensEmptyKeyInProcess)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
 // getItens of 20 lines as raw HTTP: the server's share of the round trip.
 void BM_GetItens20LinesRawHttp(benchmark::State& state) {
   httplib::Client client("127.0.0.1", server().port());

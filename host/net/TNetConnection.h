@@ -19,7 +19,7 @@ class TNetConnection {
   TNetConnection(const TNetConnection&) = delete;
   TNetConnection& operator=(const TNetConnection&) = delete;
 
-  QString ServerName;  // the remote module, e.g. "Rqm00500.rdmSoliSupri"
+  QString ServerName;  // the remote module; calls go to POST /rpc/<ServerName>
   QString Host = QStringLiteral("127.0.0.1");
   int Port = 0;
   // When false, a failing Open leaves the connection closed without raising; the next call
