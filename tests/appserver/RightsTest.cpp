@@ -67,7 +67,9 @@ TEST_P(RightsTest, ServerAppliesOnlyWhatTheScreenAllows) {
       break;
   }
   EXPECT_EQ(e.ok, c.allowed) << e.message.toStdString();
-  if (!c.allowed && *c.message) EXPECT_EQ(e.message, QString::fromUtf8(c.message));
+  if (!c.allowed && *c.message) {
+    EXPECT_EQ(e.message, QString::fromUtf8(c.message));
+  }
   const bool unchanged =
       server->scalar("SELECT COUNT(*) FROM SOLISUPRI WHERE DSOBSSOLISUP = 'obs'").toInt() == 1 &&
       server->scalar("SELECT COUNT(*) FROM ITEMSOLISUPRI").toInt() == 1 &&

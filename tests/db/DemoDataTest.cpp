@@ -95,16 +95,17 @@ TEST_P(Demo, DatesReadBackAsDatesAndTextsAsUnicode) {
   EXPECT_EQ(requested.time(), QTime(9, 30));
   EXPECT_EQ(start.date(), QDate::currentDate().addDays(5));
   EXPECT_EQ(query.value(2).toString(), u"Viagem para reunião de implantação no cliente.");
-  if (GetParam() == Dialect::Sqlite)
+  if (GetParam() == Dialect::Sqlite) {
     EXPECT_EQ(query.value(0).toString(), requested.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(db, Demo, ::testing::Values(Dialect::Sqlite, Dialect::InterBase),
+INSTANTIATE_TEST_SUITE_P(Dialects, Demo, ::testing::Values(Dialect::Sqlite, Dialect::InterBase),
                          [](const auto& info) {
                            return info.param == Dialect::Sqlite ? "Sqlite" : "Firebird";
                          });
 
-TEST(dbInterBaseObjects, ParamHandsItsInputBackAndNvlstrReplacesNull) {
+TEST(InterBaseObjects, ParamHandsItsInputBackAndNvlstrReplacesNull) {
   auto db = rqm::dbtest::openDemoDatabase(Dialect::InterBase);
   if (!db) return;
   const QSqlDatabase connection = db->Database();
@@ -120,7 +121,7 @@ TEST(dbInterBaseObjects, ParamHandsItsInputBackAndNvlstrReplacesNull) {
   EXPECT_EQ(scalar(connection, QStringLiteral("SELECT COUNT(*) FROM PARAM('x')")).toInt(), 1);
 }
 
-TEST(dbSqliteFunctions, NvlAndToNumberBehaveAsOnOracle) {
+TEST(SqliteFunctions, NvlAndToNumberBehaveAsOnOracle) {
   dtmDBGeral db(QStringLiteral("sqlite::memory:"));
   struct Case {
     const char* expression;
@@ -161,7 +162,7 @@ TEST(dbSqliteFunctions, NvlAndToNumberBehaveAsOnOracle) {
   }
 }
 
-TEST(dbDemoDatabase, IsCreatedOnceAndThenReused) {
+TEST(DemoDatabase, IsCreatedOnceAndThenReused) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("sub/demo.db"));
   QDir().mkpath(dir.filePath(QStringLiteral("sub")));
@@ -178,7 +179,7 @@ TEST(dbDemoDatabase, IsCreatedOnceAndThenReused) {
   EXPECT_EQ(scalar(db.Database(), QStringLiteral("SELECT COUNT(*) FROM FILIAL")).toInt(), 4);
 }
 
-TEST(dbDemoDatabase, ForeignKeysAreEnforcedOnSqlite) {
+TEST(DemoDatabase, ForeignKeysAreEnforcedOnSqlite) {
   auto db = rqm::dbtest::openDemoDatabase(Dialect::Sqlite);
   QSqlQuery query(db->Database());
   EXPECT_FALSE(query.exec(QStringLiteral(

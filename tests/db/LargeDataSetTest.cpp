@@ -63,7 +63,8 @@ TEST_P(LargeDataSet, NeedsTheDemoDataAndAddsNothingWithout) {
   EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM FORNECEDOR"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(db, LargeDataSet, ::testing::Values(Dialect::Sqlite, Dialect::InterBase),
+INSTANTIATE_TEST_SUITE_P(Dialects, LargeDataSet,
+                         ::testing::Values(Dialect::Sqlite, Dialect::InterBase),
                          [](const auto& info) {
                            return info.param == Dialect::Sqlite ? "Sqlite" : "Firebird";
                          });

@@ -102,7 +102,8 @@ TEST_P(LocalCache, TheHostsRefreshUsesTheSharedConnection) {
             QStringList{QStringLiteral("0001")});
 }
 
-INSTANTIATE_TEST_SUITE_P(db, LocalCache, ::testing::Values(Dialect::Sqlite, Dialect::InterBase),
+INSTANTIATE_TEST_SUITE_P(Dialects, LocalCache,
+                         ::testing::Values(Dialect::Sqlite, Dialect::InterBase),
                          [](const auto& info) {
                            return info.param == Dialect::Sqlite ? "Sqlite" : "Firebird";
                          });

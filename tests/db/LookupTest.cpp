@@ -401,7 +401,7 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Dialect, LookupCa
          std::string(std::get<1>(info.param).label);
 }
 
-INSTANTIATE_TEST_SUITE_P(db, Lookups,
+INSTANTIATE_TEST_SUITE_P(Dialects, Lookups,
                          ::testing::Combine(::testing::Values(Dialect::Sqlite, Dialect::InterBase),
                                             ::testing::ValuesIn(cases())),
                          caseName);

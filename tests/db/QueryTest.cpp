@@ -137,7 +137,7 @@ TEST_P(Query, ColumnsWithoutDeclarationComeFromTheStatement) {
   EXPECT_THROW(q.FieldByName(QStringLiteral("NOPE")), EDatabaseError);
 }
 
-INSTANTIATE_TEST_SUITE_P(db, Query, ::testing::Values(Dialect::Sqlite, Dialect::InterBase),
+INSTANTIATE_TEST_SUITE_P(Dialects, Query, ::testing::Values(Dialect::Sqlite, Dialect::InterBase),
                          [](const auto& info) {
                            return info.param == Dialect::Sqlite ? "Sqlite" : "Firebird";
                          });
@@ -190,17 +190,18 @@ TEST_P(QueryRerun, EveryOpenReadsTheDatabaseAgain) {
   EXPECT_EQ(q.FieldByName(QStringLiteral("NMFILIAL"))->AsString(), u"Filial Manaus");
 }
 
-INSTANTIATE_TEST_SUITE_P(db, QueryRerun, ::testing::Values(Dialect::Sqlite, Dialect::InterBase),
+INSTANTIATE_TEST_SUITE_P(Dialects, QueryRerun,
+                         ::testing::Values(Dialect::Sqlite, Dialect::InterBase),
                          [](const auto& info) {
                            return info.param == Dialect::Sqlite ? "Sqlite" : "Firebird";
                          });
 
-class dbQuerySqlite : public ::testing::Test {
+class QuerySqlite : public ::testing::Test {
  protected:
   std::unique_ptr<dtmDBGeral> db = rqm::dbtest::openDemoDatabase(Dialect::Sqlite);
 };
 
-TEST_F(dbQuerySqlite, ErrorWhileFetchingLeavesNoRowsBehind) {
+TEST_F(QuerySqlite, ErrorWhileFetchingLeavesNoRowsBehind) {
   TADOIBQuery q(QStringLiteral("qryBad"), db.get());
   // The third branch fails the conversion after two rows have been fetched.
   q.SQL = QStringLiteral(
@@ -218,7 +219,7 @@ TEST_F(dbQuerySqlite, ErrorWhileFetchingLeavesNoRowsBehind) {
   EXPECT_EQ(q.RecordCount(), 0);
 }
 
-TEST_F(dbQuerySqlite, ParametersAreFoundByNameInAnyText) {
+TEST_F(QuerySqlite, ParametersAreFoundByNameInAnyText) {
   TADOIBQuery q(QStringLiteral("qry"), db.get());
   q.SQL = QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = NVL(:P_A, CDFILIAL)");
   q.SQL_IB = QStringLiteral(
@@ -231,7 +232,7 @@ TEST_F(dbQuerySqlite, ParametersAreFoundByNameInAnyText) {
   EXPECT_THROW(q.ParamByName(QStringLiteral("P_LITERAL")), Exception);
 }
 
-TEST_F(dbQuerySqlite, QueriesWithoutConnectionUseTheSharedOne) {
+TEST_F(QuerySqlite, QueriesWithoutConnectionUseTheSharedOne) {
   dtmDBGeral::CloseShared();
   TADOIBQuery q(QStringLiteral("qryShared"));
   q.SQL = QStringLiteral("SELECT CDFILIAL FROM FILIAL ORDER BY CDFILIAL");
@@ -250,7 +251,7 @@ TEST_F(dbQuerySqlite, QueriesWithoutConnectionUseTheSharedOne) {
   dtmDBGeral::CloseShared();
 }
 
-TEST_F(dbQuerySqlite, ClosingItsConnectionClosesTheQuery) {
+TEST_F(QuerySqlite, ClosingItsConnectionClosesTheQuery) {
   auto own = std::make_unique<dtmDBGeral>(db->Url().display());
   TADOIBQuery opened(QStringLiteral("qryOpened"), own.get());
   opened.SQL = QStringLiteral("SELECT CDFILIAL FROM FILIAL");

@@ -15,7 +15,7 @@ using rqm::db::Dialect;
 
 namespace {
 
-TEST(dbDatabaseUrl, ParsesEveryForm) {
+TEST(DatabaseUrl, ParsesEveryForm) {
   struct Case {
     const char* url;
     Dialect dialect;
@@ -51,7 +51,7 @@ TEST(dbDatabaseUrl, ParsesEveryForm) {
   }
 }
 
-TEST(dbDatabaseUrl, RefusesMalformedSettingsWithTheReason) {
+TEST(DatabaseUrl, RefusesMalformedSettingsWithTheReason) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "must start with"},
       {"/tmp/a.db", "must start with"},
@@ -78,7 +78,7 @@ TEST(dbDatabaseUrl, RefusesMalformedSettingsWithTheReason) {
   }
 }
 
-class dbDatabasePassword : public ::testing::Test {
+class DatabasePassword : public ::testing::Test {
  protected:
   void SetUp() override {
     savedPassword = qgetenv("RQM_DB_PASSWORD");
@@ -105,7 +105,7 @@ class dbDatabasePassword : public ::testing::Test {
   QTemporaryDir dir;
 };
 
-TEST_F(dbDatabasePassword, ComesFromTheEnvironmentOrAnOwnerOnlyFile) {
+TEST_F(DatabasePassword, ComesFromTheEnvironmentOrAnOwnerOnlyFile) {
   EXPECT_EQ(rqm::db::databasePassword(), QString());
   const QString file = writeFile(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   qputenv("RQM_DB_PASSWORD_FILE", file.toUtf8());
@@ -114,7 +114,7 @@ TEST_F(dbDatabasePassword, ComesFromTheEnvironmentOrAnOwnerOnlyFile) {
   EXPECT_EQ(rqm::db::databasePassword(), u"direct");
 }
 
-TEST_F(dbDatabasePassword, RefusesAFileOthersMayRead) {
+TEST_F(DatabasePassword, RefusesAFileOthersMayRead) {
   const QString file =
       writeFile(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
   qputenv("RQM_DB_PASSWORD_FILE", file.toUtf8());
@@ -123,7 +123,7 @@ TEST_F(dbDatabasePassword, RefusesAFileOthersMayRead) {
   EXPECT_THROW(rqm::db::databasePassword(), Exception);
 }
 
-TEST(dbSqlScript, SplitsStatementsAsIsqlDoes) {
+TEST(SqlScript, SplitsStatementsAsIsqlDoes) {
   struct Case {
     const char* script;
     QStringList statements;
@@ -149,7 +149,7 @@ TEST(dbSqlScript, SplitsStatementsAsIsqlDoes) {
   }
 }
 
-TEST(dbSqlScript, WritesDemoDatesInTheDialectsForm) {
+TEST(SqlScript, WritesDemoDatesInTheDialectsForm) {
   const QDate today(2026, 3, 1);
   const QString statement = QStringLiteral(
       "VALUES ({ts '2026-01-15 10:00:00'}, {ts 'today-1 08:30:00'}, {ts 'today+2 00:00:00'}, "
@@ -165,13 +165,13 @@ TEST(dbSqlScript, WritesDemoDatesInTheDialectsForm) {
             u"{ts '2026-01-29 23:59:59'}");
 }
 
-TEST(dbSqlScript, RefusesAMalformedDemoDate) {
+TEST(SqlScript, RefusesAMalformedDemoDate) {
   EXPECT_THROW(rqm::db::resolveDateEscapes(QStringLiteral("{ts 'yesterday 10:00:00'}"),
                                            Dialect::Sqlite, QDate(2026, 1, 1)),
                Exception);
 }
 
-TEST(dbStatementParameters, BecomePositionalOutsideLiteralsAndComments) {
+TEST(StatementParameters, BecomePositionalOutsideLiteralsAndComments) {
   struct Case {
     const char* statement;
     const char* text;

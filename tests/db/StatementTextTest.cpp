@@ -121,9 +121,9 @@ const Expected kExpected[] = {
     {"qryFornBenef", kFornBenefG, nullptr, false, false},
 };
 
-class dbStatementTexts : public ::testing::Test {
+class StatementTexts : public ::testing::Test {
  protected:
-  dbStatementTexts() {
+  StatementTexts() {
     for (TADOIBQuery* q : screen.All())
       byName[q->Name()] = q;
     byName[filter.qryTipoSup.Name()] = &filter.qryTipoSup;
@@ -134,7 +134,7 @@ class dbStatementTexts : public ::testing::Test {
   std::map<QString, TADOIBQuery*> byName;
 };
 
-TEST_F(dbStatementTexts, EveryDialectRunsItsText) {
+TEST_F(StatementTexts, EveryDialectRunsItsText) {
   ASSERT_EQ(byName.size(), std::size(kExpected));
   for (const Expected& e : kExpected) {
     SCOPED_TRACE(e.query);
@@ -165,7 +165,7 @@ TEST_F(dbStatementTexts, EveryDialectRunsItsText) {
   }
 }
 
-TEST_F(dbStatementTexts, InterBaseItemLinesKeepANullLimit) {
+TEST_F(StatementTexts, InterBaseItemLinesKeepANullLimit) {
   QString expected = QString::fromUtf8(kInsereItensG);
   expected.replace(QStringLiteral(", 0 AS QTPRODSOLISUP"),
                    QStringLiteral(", CAST(0 AS FLOAT) AS QTPRODSOLISUP"));
@@ -175,7 +175,7 @@ TEST_F(dbStatementTexts, InterBaseItemLinesKeepANullLimit) {
 }
 
 // What a search dialog shows: the visible columns in order, with their labels and widths.
-TEST_F(dbStatementTexts, SearchesShowTheVisibleColumnsInOrder) {
+TEST_F(StatementTexts, SearchesShowTheVisibleColumnsInOrder) {
   struct Shown {
     const char* query;
     std::vector<std::tuple<const char*, const char*, int>> visible;

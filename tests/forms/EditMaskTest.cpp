@@ -20,7 +20,9 @@ class MaskFormatTest : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(MaskFormatTest, FormatsAndReadsBack) {
   const rqm::EditMask mask(GetParam().mask);
   EXPECT_EQ(mask.format(GetParam().stored), GetParam().display);
-  if (!mask.saveLiterals()) EXPECT_EQ(mask.storedValue(GetParam().display), GetParam().stored);
+  if (!mask.saveLiterals()) {
+    EXPECT_EQ(mask.storedValue(GetParam().display), GetParam().stored);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
