@@ -1,48 +1,15 @@
 #include "appserver/FilterTexts.h"
 
 #include "appserver/Refusal.h"
+#include "host/data/KeyList.h"
 
 namespace rqm::appserver {
 
 QStringList parseListText(const QString& text, const QString& what) {
-  QStringList keys;
-  const auto malformed = [&](qsizetype at) {
-    return Refusal(
-        QStringLiteral("A lista de %1 está mal formada (posição %2).").arg(what).arg(at + 1));
-  };
-  qsizetype i = 0;
-  const qsizetype n = text.size();
-  const auto skipBlanks = [&] {
-    while (i < n && text[i].isSpace())
-      ++i;
-  };
-  skipBlanks();
-  if (i == n) return keys;
-  for (;;) {
-    skipBlanks();
-    if (i >= n || text[i] != u'\'') throw malformed(i);
-    ++i;
-    QString key;
-    for (;;) {
-      if (i >= n) throw malformed(i);
-      if (text[i] == u'\'') {
-        if (i + 1 < n && text[i + 1] == u'\'') {
-          key += u'\'';
-          i += 2;
-          continue;
-        }
-        ++i;
-        break;
-      }
-      key += text[i++];
-    }
-    keys.append(key);
-    skipBlanks();
-    if (i == n) break;
-    if (text[i] != u',') throw malformed(i);
-    ++i;
-  }
-  return keys;
+  qsizetype faultAt = 0;
+  if (std::optional<QStringList> keys = parseKeyList(text, &faultAt)) return *keys;
+  throw Refusal(
+      QStringLiteral("A lista de %1 está mal formada (posição %2).").arg(what).arg(faultAt + 1));
 }
 
 QStringList parseSituationText(const QString& text) {

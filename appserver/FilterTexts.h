@@ -5,9 +5,8 @@
 
 namespace rqm::appserver {
 
-// A list text as the host's multi-row pick writes it: keys in single quotes, an inner quote
-// doubled, separated by commas ("'001','00''2'"); blanks around the items are allowed. The empty
-// text is the empty list (no restriction). Throws Refusal when the text is malformed.
+// A list text in the format of host/data/KeyList.h ("'001','00''2'"); the empty text is the
+// empty list (no restriction). Throws Refusal when the text is malformed.
 QStringList parseListText(const QString& text, const QString& what);
 
 // A concatenation of pairs "_P", "_L", "_C" (any one-letter code after the underscore); the

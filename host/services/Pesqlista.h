@@ -1,5 +1,5 @@
 // The multi-row pick: the operator chooses several rows of a data source and their keys are
-// written as a list text (format in host/services/KeyList.h: 'A01','B02').
+// written as a list text (format in host/data/KeyList.h: 'A01','B02').
 #pragma once
 
 #include <QString>

@@ -1,6 +1,6 @@
 // Pesquisa::Pesquisar, Pesqlista::PesquisaLista and the list text.
 #include "host/forms/TForm.h"
-#include "host/services/KeyList.h"
+#include "host/data/KeyList.h"
 #include "host/services/Pesqlista.h"
 #include "host/services/Pesquisa.h"
 #include "tests/forms/ScriptedUiTest.h"
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyListParseTest, RefusesTextsNotInTheFormat) {
   for (const QString& bad :
-       {QString("001"), QString("'001"), QString("'001',"), QString("'a' ,'b'"), QString("'a''"),
+       {QString("001"), QString("'001"), QString("'001',"), QString("'a' 'b'"), QString("'a''"),
         QString("'a');DROP TABLE X;--"), QString(",'a'")})
     EXPECT_FALSE(rqm::parseKeyList(bad).has_value()) << bad.toStdString();
 }

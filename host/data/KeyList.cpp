@@ -1,4 +1,4 @@
-#include "host/services/KeyList.h"
+#include "host/data/KeyList.h"
 
 namespace rqm {
 
@@ -10,17 +10,26 @@ QString formatKeyList(const QStringList& keys) {
   return quoted.join(QLatin1Char(','));
 }
 
-std::optional<QStringList> parseKeyList(const QString& text) {
+std::optional<QStringList> parseKeyList(const QString& text, qsizetype* faultAt) {
   QStringList keys;
-  int i = 0;
-  const int n = int(text.size());
-  if (n == 0) return keys;
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  const auto fault = [&]() -> std::optional<QStringList> {
+    if (faultAt) *faultAt = i;
+    return std::nullopt;
+  };
+  const auto skipBlanks = [&] {
+    while (i < n && text[i].isSpace())
+      ++i;
+  };
+  skipBlanks();
+  if (i == n) return keys;
   while (true) {
-    if (i >= n || text[i] != QLatin1Char('\'')) return std::nullopt;
+    if (i >= n || text[i] != QLatin1Char('\'')) return fault();
     ++i;
     QString key;
     while (true) {
-      if (i >= n) return std::nullopt;  // unterminated
+      if (i >= n) return fault();  // unterminated
       if (text[i] == QLatin1Char('\'')) {
         if (i + 1 < n && text[i + 1] == QLatin1Char('\'')) {
           key += QLatin1Char('\'');
@@ -33,9 +42,11 @@ std::optional<QStringList> parseKeyList(const QString& text) {
       key += text[i++];
     }
     keys.append(key);
+    skipBlanks();
     if (i == n) return keys;
-    if (text[i] != QLatin1Char(',')) return std::nullopt;
+    if (text[i] != QLatin1Char(',')) return fault();
     ++i;
+    skipBlanks();
   }
 }
 
