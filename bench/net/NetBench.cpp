@@ -57,7 +57,8 @@ int echoPort() {
       response.set_content(request.body, "application/json");
     });
     const int p = echo.bind_to_any_port("127.0.0.1");
-    static std::thread thread([] { echo.listen_after_bind(); });
+    // Serves until the process ends; a joinable static thread would abort the exit.
+    std::thread([] { echo.listen_after_bind(); }).detach();
     while (!echo.is_running())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return p;
