@@ -62,42 +62,6 @@ QString placeholders(qsizetype count) {
   return marks.join(QLatin1Char(','));
 }
 
-void addValue(RowBuilder& builder, TFieldType type, const QVariant& value) {
-  if (value.isNull() || !value.isValid()) {
-    builder.addNull();
-    return;
-  }
-  switch (type) {
-    case TFieldType::ftString:
-      builder.addText(value.toString());
-      break;
-    case TFieldType::ftFloat:
-      builder.addNumber(value.toDouble());
-      break;
-    case TFieldType::ftDateTime:
-      builder.addDateTime(Sql::readable(type, value).toDateTime());
-      break;
-  }
-}
-
-// Reads every row of `query` into a packet of `fields`; `columnOf[i]` is the query column of
-// field i, or -1 for a field sent as null.
-RecordPacket readPacket(Statement& query, const FieldDefs& fields, const QList<int>& columnOf) {
-  RecordPacket packet;
-  packet.fields = fields;
-  while (query.next()) {
-    RowBuilder builder(packet.fields);
-    for (int i = 0; i < fields.size(); ++i) {
-      if (columnOf[i] < 0)
-        builder.addNull();
-      else
-        addValue(builder, fields[i].type, query.value(columnOf[i]));
-    }
-    packet.rows.append(builder.take());
-  }
-  return packet;
-}
-
 }  // namespace
 
 RecordPacket RequestReader::requests(const RequestFilter& filter) {
@@ -146,8 +110,7 @@ RecordPacket RequestReader::requests(const RequestFilter& filter) {
         sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.to.addDays(1), QTime(0, 0))));
   }
   statement += QStringLiteral(" ORDER BY s.CDFILISOLI, s.NRSOLISUPRI");
-  Statement query = sql_.run(statement, values);
-  return readPacket(query, requestFields(), columnOf);
+  return sql_.readPacket(statement, values, requestFields(), columnOf);
 }
 
 RecordPacket RequestReader::items(const QString& branch, const QString& number) {
@@ -156,15 +119,14 @@ RecordPacket RequestReader::items(const QString& branch, const QString& number) 
     empty.fields = itemFields();
     return empty;
   }
-  Statement query =
-      sql_.run(QStringLiteral(
-                   "SELECT p.SGUNIDADE, i.CDFILISOLI, i.NRSOLISUPRI, i.CDPRODSOLISUP, p.CDARVPROD,"
-                   " p.NMPRODUTO, i.QTPRODSOLISUP, i.NMFORNSOLISUP, i.VRLIMITESOLISUP,"
-                   " i.VRITEMSOLISUP, i.VRTOTAL, i.IDREEMBVRPROD"
-                   " FROM ITEMSOLISUPRI i LEFT JOIN PRODUTO p ON p.CDPRODUTO = i.CDPRODSOLISUP"
-                   " WHERE i.CDFILISOLI = ? AND i.NRSOLISUPRI = ? ORDER BY i.CDPRODSOLISUP"),
-               {branch, number});
-  return readPacket(query, itemFields(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+  return sql_.readPacket(
+      QStringLiteral(
+          "SELECT p.SGUNIDADE, i.CDFILISOLI, i.NRSOLISUPRI, i.CDPRODSOLISUP, p.CDARVPROD,"
+          " p.NMPRODUTO, i.QTPRODSOLISUP, i.NMFORNSOLISUP, i.VRLIMITESOLISUP,"
+          " i.VRITEMSOLISUP, i.VRTOTAL, i.IDREEMBVRPROD"
+          " FROM ITEMSOLISUPRI i LEFT JOIN PRODUTO p ON p.CDPRODUTO = i.CDPRODSOLISUP"
+          " WHERE i.CDFILISOLI = ? AND i.NRSOLISUPRI = ? ORDER BY i.CDPRODSOLISUP"),
+      {branch, number}, itemFields(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
 }
 
 RecordPacket RequestReader::proposals(const QString& number) {
@@ -178,8 +140,7 @@ RecordPacket RequestReader::proposals(const QString& number) {
   }
   statement +=
       QStringLiteral(" ORDER BY p.NRPROPOSFAS, p.NRVERPROPFAS, p.CDTIPOSERV, p.NRSERVPROP");
-  Statement query = sql_.run(statement, values);
-  return readPacket(query, proposalFields(), {0, 1, 2, 3, 4});
+  return sql_.readPacket(statement, values, proposalFields(), {0, 1, 2, 3, 4});
 }
 
 }  // namespace rqm::appserver

@@ -29,6 +29,40 @@ bool isTransient(const QSqlError& error) {
          text.contains(QLatin1String("update conflicts with concurrent update"));
 }
 
+void addValue(RowBuilder& builder, TFieldType type, const QVariant& value) {
+  if (value.isNull() || !value.isValid()) {
+    builder.addNull();
+    return;
+  }
+  switch (type) {
+    case TFieldType::ftString:
+      builder.addText(value.toString());
+      break;
+    case TFieldType::ftFloat:
+      builder.addNumber(value.toDouble());
+      break;
+    case TFieldType::ftDateTime:
+      builder.addDateTime(Sql::readable(type, value).toDateTime());
+      break;
+  }
+}
+
+RecordPacket readRows(Statement& query, const FieldDefs& fields, const QList<int>& columnOf) {
+  RecordPacket packet;
+  packet.fields = fields;
+  RowBuilder builder(packet.fields);
+  while (query.next()) {
+    for (int i = 0; i < fields.size(); ++i) {
+      if (columnOf[i] < 0)
+        builder.addNull();
+      else
+        addValue(builder, fields[i].type, query.value(columnOf[i]));
+    }
+    packet.rows.append(builder.take());
+  }
+  return packet;
+}
+
 }  // namespace
 
 void Sql::fail(const QSqlError& error) const {
@@ -39,7 +73,7 @@ Sql::Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache)
     : db_(db), dialect_(dialect), cache_(cache) {
   // Statements built for one filter's list sizes would pile up; no statement runs now.
   constexpr size_t kMaxCached = 200;
-  if (cache_ && cache_->entries().size() > kMaxCached) cache_->clear();
+  if (cache_ && cache_->entries().size() + cache_->sqlite().size() > kMaxCached) cache_->clear();
 }
 
 Statement Sql::run(const QString& statement, const QVariantList& values) {
@@ -99,6 +133,14 @@ QVariant Sql::bindable(TFieldType type, const QVariant& value) const {
     }
   }
   return value;
+}
+
+RecordPacket Sql::readPacket(const QString& statement, const QVariantList& values,
+                             const FieldDefs& fields, const QList<int>& columnOf) {
+  if (dialect_ == db::Dialect::Sqlite && cache_)
+    return readSqlitePacket(db_, cache_->sqlite(), statement, values, fields, columnOf);
+  Statement query = run(statement, values);
+  return readRows(query, fields, columnOf);
 }
 
 QVariant Sql::readable(TFieldType type, const QVariant& value) {

@@ -9,7 +9,9 @@
 #include <memory>
 #include <unordered_map>
 
+#include "appserver/SqliteReader.h"
 #include "host/data/FieldTypes.h"
+#include "host/data/RecordPacket.h"
 #include "host/db/DatabaseUrl.h"
 
 namespace rqm::appserver {
@@ -23,10 +25,15 @@ class StatementCache {
     bool inUse = false;
   };
   std::unordered_map<QString, Entry>& entries() { return entries_; }
-  void clear() { entries_.clear(); }
+  SqliteStatements& sqlite() { return sqlite_; }
+  void clear() {
+    entries_.clear();
+    sqlite_.clear();
+  }
 
  private:
   std::unordered_map<QString, Entry> entries_;
+  SqliteStatements sqlite_;
 };
 
 // A statement that has run: read its rows while it lives; it is reset when it goes.
@@ -68,6 +75,10 @@ class Sql {
 
   // Prepares, binds positionally and runs; throws DatabaseFailure.
   Statement run(const QString& statement, const QVariantList& values = {});
+  // Runs a SELECT and reads its rows into a packet of `fields`; `columnOf[i]` is the column of
+  // field i, or -1 for a field sent as null. On SQLite the rows are read through SQLite itself.
+  RecordPacket readPacket(const QString& statement, const QVariantList& values,
+                          const FieldDefs& fields, const QList<int>& columnOf);
   // The value to bind for a field of the given type: empty texts become null, date-times the
   // dialect's form.
   QVariant bindable(TFieldType type, const QVariant& value) const;

@@ -221,7 +221,7 @@ void JsonReader::skipValue() {
 
 void JsonReader::skipDepth(int depth) {
   if (depth > 64) fail(QStringLiteral("nesting too deep"));
-  std::string scratch;
+  std::string& scratch = skipped_;
   switch (peek()) {
     case '"':
       readString(scratch);

@@ -38,6 +38,7 @@ class JsonReader {
   const char* begin_;
   const char* pos_;
   const char* end_;
+  std::string skipped_;  // the texts of skipped values, one at a time
 };
 
 }  // namespace rqm

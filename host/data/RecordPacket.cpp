@@ -71,7 +71,7 @@ bool parseDateTime(const std::string& s, qint64& out) {
 
 class PacketReader {
  public:
-  explicit PacketReader(QByteArrayView json) : r_(json) {}
+  explicit PacketReader(JsonReader& reader) : r_(reader) {}
 
   RecordPacket read() {
     bool haveFormat = false, haveDelta = false, haveFields = false;
@@ -112,15 +112,16 @@ class PacketReader {
       } while (r_.consume(','));
     }
     r_.expect('}');
-    r_.expectEnd();
     if (!haveFormat) r_.fail(QStringLiteral("missing \"format\""));
     if (!haveFields) r_.fail(QStringLiteral("missing \"fields\""));
     if (rowsAt < 0) r_.fail(QStringLiteral("missing \"rows\""));
     if (!rowsRead || rowsReadAsDelta != packet_.isDelta) {
       packet_.rows.clear();
       packet_.changes.clear();
+      const qsizetype end = r_.offset();
       r_.seek(rowsAt);
       readRows();
+      r_.seek(end);
     }
     return std::move(packet_);
   }
@@ -310,7 +311,7 @@ class PacketReader {
     return *builder_;
   }
 
-  JsonReader r_;
+  JsonReader& r_;
   RecordPacket packet_;
   std::optional<RowBuilder> builder_;
   std::string scratch_;
@@ -467,7 +468,14 @@ QByteArray RecordPacket::toJson() const {
 }
 
 RecordPacket RecordPacket::fromJson(QByteArrayView json) {
-  return PacketReader(json).read();
+  JsonReader reader(json);
+  RecordPacket packet = PacketReader(reader).read();
+  reader.expectEnd();
+  return packet;
+}
+
+RecordPacket RecordPacket::read(rqm::JsonReader& reader) {
+  return PacketReader(reader).read();
 }
 
 QJsonObject RecordPacket::toJsonObject() const {

@@ -14,6 +14,8 @@ enum class TRowState { Unchanged, Inserted, Modified, Deleted };
 
 namespace rqm {
 
+class JsonReader;
+
 // One row of a delta: inserted rows carry `values`; modified rows `values` and `original`;
 // deleted rows `original` only.
 struct DeltaRow {
@@ -45,6 +47,9 @@ class RecordPacket {
   // Strict codec: decode throws rqm::PacketError and gives nothing half-read.
   QByteArray toJson() const;
   static RecordPacket fromJson(QByteArrayView json);
+  // Reads a packet that stands inside a larger JSON text, from the reader's position to the end
+  // of the packet's object.
+  static RecordPacket read(rqm::JsonReader& reader);
   // The same format as a JSON object, for carrying a packet inside another JSON document.
   QJsonObject toJsonObject() const;
   static RecordPacket fromJsonObject(const QJsonObject& object);

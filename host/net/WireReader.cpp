@@ -18,12 +18,10 @@ QVariant readValue(JsonReader& reader, QByteArrayView json, int depth) {
       QVariantMap map;
       if (reader.consume('}')) return map;
       QString key = reader.readString();
-      // A packet writes "format" first; the codec reads it whole from its own bytes.
+      // A packet writes "format" first; the codec reads it in place.
       if (key == QLatin1String("format")) {
         reader.seek(start);
-        reader.skipValue();
-        return QVariant::fromValue(
-            RecordPacket::fromJson(json.sliced(start, reader.offset() - start)));
+        return QVariant::fromValue(RecordPacket::read(reader));
       }
       for (;;) {
         reader.expect(':');
