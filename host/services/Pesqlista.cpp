@@ -1,7 +1,7 @@
 #include "host/services/Pesqlista.h"
 
-#include "host/forms/SearchRows.h"
 #include "host/data/KeyList.h"
+#include "host/forms/SearchRows.h"
 #include "host/services/UserInterface.h"
 
 namespace Pesqlista {

@@ -1,6 +1,6 @@
 // Pesquisa::Pesquisar, Pesqlista::PesquisaLista and the list text.
-#include "host/forms/TForm.h"
 #include "host/data/KeyList.h"
+#include "host/forms/TForm.h"
 #include "host/services/Pesqlista.h"
 #include "host/services/Pesquisa.h"
 #include "tests/forms/ScriptedUiTest.h"
@@ -104,9 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyListParseTest, RefusesTextsNotInTheFormat) {
-  for (const QString& bad :
-       {QString("001"), QString("'001"), QString("'001',"), QString("'a' 'b'"), QString("'a''"),
-        QString("'a');DROP TABLE X;--"), QString(",'a'")})
+  for (const QString& bad : {QString("001"), QString("'001"), QString("'001',"), QString("'a' 'b'"),
+                             QString("'a''"), QString("'a');DROP TABLE X;--"), QString(",'a'")})
     EXPECT_FALSE(rqm::parseKeyList(bad).has_value()) << bad.toStdString();
 }
 
