@@ -4,8 +4,9 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <future>
-#include <thread>
+#include <memory>
 
 #include "tests/appserver/TestServer.h"
 
@@ -61,7 +62,9 @@ TEST(MailTest, FailuresAreAnsweredAsText) {
 TEST(MailTest, NoticeGoesThroughTheSmtpRelay) {
   QByteArray received;
   std::promise<int> listening;
-  std::thread session([&] {
+  // A QThread, not a std::thread: Qt adopts a foreign thread that uses its objects and keeps
+  // that thread's data for good, which the leak checker reports.
+  std::unique_ptr<QThread> session(QThread::create([&] {
     QTcpServer relay;
     listening.set_value(relay.listen(QHostAddress::LocalHost, 0) ? relay.serverPort() : 0);
     if (!relay.waitForNewConnection(10000)) return;
@@ -99,7 +102,8 @@ TEST(MailTest, NoticeGoesThroughTheSmtpRelay) {
         }
       }
     }
-  });
+  }));
+  session->start();
   const int relayPort = listening.get_future().get();
   ASSERT_NE(relayPort, 0);
   TestServer server(Storage::Sqlite, [&](appserver::ServerOptions& o) {
@@ -109,7 +113,7 @@ TEST(MailTest, NoticeGoesThroughTheSmtpRelay) {
   });
   server.addRequest("0001", "0000000007", "P", "ANA", "F0001");
   EXPECT_EQ(sendNotice(server, {"0001", "0000000007", "F0001", "P", "ANA"}), "OK");
-  session.join();
+  session->wait();
   EXPECT_TRUE(received.contains("MAIL FROM:<rqm-appserver@localhost>\n"));
   EXPECT_TRUE(received.contains("RCPT TO:<carlos.pereira@example.com>\n"));
   EXPECT_TRUE(received.contains("RCPT TO:<compras@example.com>\n"));
