@@ -1,12 +1,16 @@
 #include "host/forms/TCanvas.h"
 
+void TCanvas::record(CanvasOp op) {
+  op.brush = Brush.Color;
+  op.font = Font;
+  ops_.append(std::move(op));
+}
+
 void TCanvas::FillRect(const TRect& rect) {
   CanvasOp op;
   op.kind = CanvasOp::Kind::FillRect;
   op.rect = rect;
-  op.brush = Brush.Color;
-  op.font = Font;
-  ops_.append(op);
+  record(std::move(op));
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
@@ -15,9 +19,7 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   op.x = x;
   op.y = y;
   op.text = text;
-  op.brush = Brush.Color;
-  op.font = Font;
-  ops_.append(op);
+  record(std::move(op));
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const QString& text) {
@@ -27,9 +29,7 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const QString& text) {
   op.x = x;
   op.y = y;
   op.text = text;
-  op.brush = Brush.Color;
-  op.font = Font;
-  ops_.append(op);
+  record(std::move(op));
 }
 
 void TCanvas::Draw(int x, int y, const QString& image, const TRect& cell) {
@@ -39,9 +39,7 @@ void TCanvas::Draw(int x, int y, const QString& image, const TRect& cell) {
   op.x = x;
   op.y = y;
   op.text = image;
-  op.brush = Brush.Color;
-  op.font = Font;
-  ops_.append(op);
+  record(std::move(op));
 }
 
 void TCanvas::DrawTransparent(int x, int y, const QString& image, TColor transparent,

@@ -41,5 +41,7 @@ class TCanvas {
   void Clear() { ops_.clear(); }
 
  private:
+  // Records `op` with the brush and font in use now.
+  void record(CanvasOp op);
   QList<CanvasOp> ops_;
 };
