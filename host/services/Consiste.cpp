@@ -52,7 +52,8 @@ QVariant CheckResultServ(const QVariant& resultado, bool mostraErro, int tipo) {
   }
   const QVariant payload = envelope.value(QStringLiteral("payload"));
   if (tipo == 14) {
-    if (payload.isValid() && !payload.isNull() && !payload.canConvert<QString>())
+    // A key is text; a number or any other value that merely converts to text is no key.
+    if (payload.isValid() && !payload.isNull() && payload.typeId() != QMetaType::QString)
       refuse(invalid, mostraErro);
     return QVariant(payload.toString());
   }

@@ -76,6 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"text_kind_with_a_map",
                               QVariantMap{{"ok", true}, {"payload", QVariantMap{{"a", 1}}}}, 14,
                               kInvalid},
+                      BadCase{"text_kind_with_a_number",
+                              QVariantMap{{"ok", true}, {"payload", 10000000042.0}}, 14, kInvalid},
+                      BadCase{"text_kind_with_a_boolean",
+                              QVariantMap{{"ok", true}, {"payload", true}}, 14, kInvalid},
                       BadCase{"refused_without_message", QVariantMap{{"ok", false}}, 0,
                               "O servidor de aplicação recusou a operação."}),
     [](const auto& info) { return std::string(info.param.name); });
