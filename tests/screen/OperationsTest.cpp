@@ -1,0 +1,209 @@
+// Requests created, changed, confirmed, cancelled and deleted through the screen, against the
+// real server; refusals injected in the database leave nothing half-applied.
+#include "tests/screen/EditingFixture.h"
+
+namespace rqm::test {
+namespace {
+
+constexpr const char* kExcl = "Confirma a exclusão do registro?";
+constexpr const char* kCanc = "Confirma o cancelamento das alterações?";
+const QString kDatabaseError = QStringLiteral("Erro no banco de dados do servidor de aplicação:");
+
+class Operations : public EditingFixture {
+ protected:
+  QString stored(const QString& column, const QString& number) {
+    return server
+        .scalar(QStringLiteral("SELECT %1 FROM SOLISUPRI WHERE CDFILISOLI = '0001' AND "
+                               "NRSOLISUPRI = ?")
+                    .arg(column),
+                {number})
+        .toString();
+  }
+  int linesStored(const QString& number) {
+    return server
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = ?"),
+                {number})
+        .toInt();
+  }
+  // Every write to the table fails in the database, as a constraint the screen cannot see.
+  void failWritesTo(const QString& table, const QString& message) {
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+      server.exec(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT "
+                                 "RAISE(ABORT, '%3'); END")
+                      .arg(table, QLatin1String(event), message));
+  }
+};
+
+TEST_F(Operations, ANewRequestIsStoredWithItsLinesAndBecomesCurrent) {
+  server.addRequest("0001", "0000000003", "P", "ANA", "F0003");
+  openScreen();
+  startValidRequest();
+  addLine("0000000001", "0101001", 2, 100);
+  addLine("0000000002", "0101002", 1, 50, 350);
+  f->sbtConfirmar->UserClick();
+
+  EXPECT_EQ(requestsStored(), 2);
+  EXPECT_EQ(stored("CDTIPOSUPRI", "0000000001"), "001");
+  EXPECT_EQ(stored("CDFORNBENEF", "0000000001"), "F0001");
+  EXPECT_EQ(stored("VRAPROVADOSUP", "0000000001").toDouble(), 0.0);
+  EXPECT_EQ(linesStored("0000000001"), 2);
+
+  EXPECT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(f->cdsSoliSupri->RecordCount(), 2);
+  EXPECT_EQ(f->cdsSoliSupriNRSOLISUPRI->AsString(), "0000000001");
+  EXPECT_EQ(f->cdsSoliSupri->ChangeCount(), 0);
+  EXPECT_EQ(f->cdsItens->RecordCount(), 2);
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 0);
+  EXPECT_FALSE(f->sbtConfirmar->Enabled());
+  EXPECT_TRUE(f->sbtIncluir->Enabled());
+  EXPECT_FALSE(ui.busyShown());
+}
+
+TEST_F(Operations, ARequestIsChangedDeletedAndFoundAgainThroughTheScreen) {
+  openScreen();
+  startValidRequest();
+  addLine("0000000001", "0101001", 1, 100);
+  f->sbtConfirmar->UserClick();
+  ASSERT_EQ(f->cdsSoliSupriNRSOLISUPRI->AsString(), "0000000001");
+
+  ASSERT_TRUE(f->sbtAlterar->Enabled());
+  f->mnuAlterar->Click();
+  ASSERT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsEdit);
+  f->mmoObservacao->UserType("urgente");
+  f->sbtConfirmar->UserClick();
+  EXPECT_EQ(stored("DSOBSSOLISUP", "0000000001"), "urgente");
+  EXPECT_EQ(f->cdsSoliSupriDSOBSSOLISUP->AsString(), "urgente");
+
+  ui.answerYes(kExcl);
+  EXPECT_TRUE(f->sbtExcluir->UserClick());
+  EXPECT_EQ(requestsStored(), 0);
+  EXPECT_EQ(f->cdsSoliSupri->RecordCount(), 0);
+  EXPECT_EQ(f->pgcPadrao->ActivePage(), f->tshFolhaDados);
+}
+
+TEST_F(Operations, AConfirmOnStaleDataUndoesTheHeaderAndKeepsTheLineChanges) {
+  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  server.addItem("0001", "0000000007", "0000000001", 1, 10);
+  openScreen();
+  f->sbtAlterar->UserClick();
+  f->mmoObservacao->UserReplaceText("minha");
+  f->cdsItens->Edit();
+  f->cdsItensQTPRODSOLISUP->SetAsFloat(5);
+  f->cdsItens->Post();
+  // Another operator changed the request meanwhile.
+  server.exec("UPDATE SOLISUPRI SET DSOBSSOLISUP = 'de outro'");
+
+  ui.expectError(
+      "A solicitação 0001/0000000007 foi alterada por outro usuário desde que foi lida (campo "
+      "DSOBSSOLISUP). Atualize a lista e tente de novo.");
+  f->sbtConfirmar->UserClick();
+  EXPECT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(f->cdsSoliSupriDSOBSSOLISUP->AsString(), "obs");
+  EXPECT_EQ(f->cdsSoliSupri->ChangeCount(), 0);
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 1);
+  EXPECT_EQ(f->cdsItensQTPRODSOLISUP->AsFloat(), 5.0);
+  EXPECT_TRUE(f->sbtConfirmar->Enabled());
+  EXPECT_TRUE(f->sbtCancelar->Enabled());
+  EXPECT_EQ(stored("DSOBSSOLISUP", "0000000007"), "de outro");
+  EXPECT_FALSE(ui.busyShown());
+
+  // The line change alone goes through on the next confirm.
+  f->sbtConfirmar->UserClick();
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 0);
+  EXPECT_EQ(server.scalar("SELECT QTPRODSOLISUP FROM ITEMSOLISUPRI").toDouble(), 5.0);
+}
+
+TEST_F(Operations, ARefusedNewRequestLeavesTheListAndKeepsItsLinesPending) {
+  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  openScreen();
+  failWritesTo("ITEMSOLISUPRI", "linhas bloqueadas");
+  startValidRequest();
+  addLine("0000000001", "0101001", 1, 100);
+  addLine("0000000002", "0101002", 1, 50, 350);
+  ui.expectError(QStringLiteral("%1 linhas bloqueadas Unable to fetch row").arg(kDatabaseError));
+  f->sbtConfirmar->UserClick();
+
+  EXPECT_EQ(requestsStored(), 1);
+  EXPECT_EQ(f->cdsSoliSupri->RecordCount(), 1);
+  EXPECT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(f->cdsItens->RecordCount(), 2);
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 2);
+
+  // Cancelling them asks first, then undoes them all.
+  ui.answerNo(kCanc);
+  f->sbtCancelar->UserClick();
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 2);
+  ui.answerYes(kCanc);
+  f->sbtCancelar->UserClick();
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 0);
+  EXPECT_FALSE(f->sbtConfirmar->Enabled());
+}
+
+TEST_F(Operations, ADeletionTheServerRefusesBringsTheRequestBack) {
+  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  server.addItem("0001", "0000000007", "0000000001", 1, 10);
+  server.addRequest("0001", "0000000008", "P", "ANA", "F0003");
+  server.addItem("0001", "0000000008", "0000000002", 3, 10);
+  openScreen();
+  ASSERT_TRUE(locate("0001", "0000000007"));
+  failWritesTo("SOLISUPRI", "exclusão bloqueada");
+  ui.answerYes(kExcl);
+  ui.expectError(QStringLiteral("%1 exclusão bloqueada Unable to fetch row").arg(kDatabaseError));
+  f->sbtExcluir->UserClick();
+  EXPECT_EQ(requestsStored(), 2);
+  EXPECT_EQ(f->cdsSoliSupri->RecordCount(), 2);
+  EXPECT_EQ(f->cdsSoliSupri->ChangeCount(), 0);
+  EXPECT_EQ(f->cdsSoliSupriNRSOLISUPRI->AsString(), "0000000007");
+  ASSERT_EQ(f->cdsItens->RecordCount(), 1);
+  EXPECT_EQ(f->cdsItensCDPRODSOLISUP->AsString(), "0000000001");
+  EXPECT_FALSE(ui.busyShown());
+}
+
+TEST_F(Operations, ChangesAreRefusedForReleasedAndConcludedRequests) {
+  server.addRequest("0001", "0000000001", "L", "ANA", "F0003");
+  server.addItem("0001", "0000000001", "0000000001", 1, 10);
+  server.addRequest("0001", "0000000002", "C", "ANA", "F0003");
+  server.addItem("0001", "0000000002", "0000000001", 1, 10);
+  openScreen();
+  for (const auto& [number, message] : {std::pair{"0000000001", "Solicitação está Liberada."},
+                                        std::pair{"0000000002", "Solicitação está Concluída."}}) {
+    ASSERT_TRUE(locate("0001", number));
+    ui.expectError(QString::fromUtf8(message));
+    f->sbtAlterar->UserClick();
+    EXPECT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsBrowse);
+  }
+}
+
+TEST_F(Operations, CancelOfANewRequestRestoresTheListAndTheItemsOfTheCurrentRequest) {
+  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  server.addItem("0001", "0000000007", "0000000001", 1, 10);
+  openScreen();
+  startValidRequest();
+  addLine("0000000002", "0101002", 1, 50, 350);
+  ui.answerYes(kCanc);
+  f->sbtCancelar->UserClick();
+  EXPECT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(f->cdsSoliSupri->RecordCount(), 1);
+  ASSERT_EQ(f->cdsItens->RecordCount(), 1);
+  EXPECT_EQ(f->cdsItensCDPRODSOLISUP->AsString(), "0000000001");
+  EXPECT_EQ(requestsStored(), 1);
+}
+
+TEST_F(Operations, TheDefaultRequestedBranchMayBeMissingOrUnknown) {
+  openScreen();
+  server.exec("UPDATE PARGERALRQM SET CDFILSOLISUP = NULL");
+  f->sbtIncluir->UserClick();
+  EXPECT_EQ(f->cdsSoliSupriCDFILAPROVSOLI->AsString(), "");
+  ui.answerYes(kCanc);
+  f->sbtCancelar->UserClick();
+
+  server.exec("UPDATE PARGERALRQM SET CDFILSOLISUP = '0099'");
+  ui.expectError("Filial não cadastrada.");
+  f->sbtIncluir->UserClick();
+  EXPECT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsInsert);
+  EXPECT_EQ(f->cdsSoliSupriCDFILAPROVSOLI->AsString(), "0099");
+  EXPECT_TRUE(f->dbeCdFiliSolicitada->Focused());
+}
+
+}  // namespace
+}  // namespace rqm::test
