@@ -30,9 +30,10 @@ class DataAwareEdit : public Base {
   void SetDataField(const QString& name) { link_.setDataField(name); }
   TField* Field() const { return link_.field(); }
 
+  // A text set from code and not yet collected stays: entering must not lose it.
   void DoEnter() override {
     Base::DoEnter();
-    refreshAs(true);
+    if (!link_.modified()) refreshAs(true);
   }
   // The text goes into the field first, then the control's own exit (OnExit) runs; a failure
   // in either keeps the focus here.
