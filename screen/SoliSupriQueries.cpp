@@ -2,6 +2,15 @@
 
 namespace {
 
+// The form of the generic text for a given `param`: "column = NVL(:P, column)" becomes
+// "column = :P", which the column's index serves; every other word stays as it is.
+void indexedWhenGiven(TADOIBQuery& q, const QString& param, const QString& column) {
+  const QString anyValue = QStringLiteral("NVL(:%1, %2)").arg(param, column);
+  Q_ASSERT(q.SQL.contains(anyValue));
+  q.GivenParam = param;
+  q.SQL_GIVEN = QString(q.SQL).replace(anyValue, QLatin1Char(':') + param);
+}
+
 // Approving managers of a supplier; qryOperAcesso and qryOperador share it.
 void defineOperatorQuery(TADOIBQuery& q) {
   q.SQL = QStringLiteral(
@@ -20,6 +29,7 @@ void defineOperatorQuery(TADOIBQuery& q) {
       "PARAM(:P_CDOPERADOR) OPERA WHERE OPERADOR.CDOPERADOR = OPERAPROVSUPRI.CDGERENTEAPROV "
       "AND OPERADOR.CDOPERADOR = NVLSTR(OPERA.PARAM, OPERADOR.CDOPERADOR) "
       "AND OPERAPROVSUPRI.CDFORNECED = :P_CDFORNECED ORDER BY OPERADOR.CDOPERADOR");
+  indexedWhenGiven(q, QStringLiteral("P_CDOPERADOR"), QStringLiteral("OPERADOR.CDOPERADOR"));
   q.AddStringField(QStringLiteral("CDOPERADOR"), 12, QStringLiteral("Código"));
   q.AddStringField(QStringLiteral("NMOPERADOR"), 40, QStringLiteral("Nome"));
 }
@@ -34,6 +44,7 @@ void defineFilial(TADOIBQuery& q) {
   q.SQL_IB = QStringLiteral(
       "SELECT CDFILIAL, NMFILIAL FROM FILIAL, PARAM(:P_CDFILIAL) FILI "
       "WHERE CDFILIAL = NVLSTR(FILI.PARAM, CDFILIAL) ORDER BY CDFILIAL");
+  indexedWhenGiven(q, QStringLiteral("P_CDFILIAL"), QStringLiteral("CDFILIAL"));
   q.AddStringField(QStringLiteral("CDFILIAL"), 4, QStringLiteral("Código"));
   q.AddStringField(QStringLiteral("NMFILIAL"), 30, QStringLiteral("Nome"));
 }
@@ -53,6 +64,7 @@ void defineCentCust(TADOIBQuery& q) {
       "PARAM(:P_CDCENTCUST) P1 WHERE CF.CDFILIAL = :P_CDFILIAL "
       "AND CC.CDCENTCUST = CF.CDCENTCUST AND CC.CDCENTCUST = NVLSTR(P1.PARAM, CC.CDCENTCUST) "
       "ORDER BY CC.CDCENTCUST");
+  indexedWhenGiven(q, QStringLiteral("P_CDCENTCUST"), QStringLiteral("CC.CDCENTCUST"));
   q.AddStringField(QStringLiteral("CDCENTCUST"), 4, QStringLiteral("Código"));
   q.AddStringField(QStringLiteral("NMCENTCUST"), 40, QStringLiteral("Nome"));
 }
@@ -83,6 +95,7 @@ void defineFornecedor(TADOIBQuery& q) {
       "SELECT CDFORNECED, NRINSJURFORN, NMRAZSOCFORN, NMFANTFORN, IDTPIJURFORN FROM FORNECEDOR, "
       "PARAM(:P_CDFORNECED) P1 WHERE NRINSJURFORN = NVLSTR(P1.PARAM, NRINSJURFORN) "
       "ORDER BY NMRAZSOCFORN");
+  indexedWhenGiven(q, QStringLiteral("P_CDFORNECED"), QStringLiteral("NRINSJURFORN"));
   q.AddStringField(QStringLiteral("NRINSJURFORN"), kDefaultTextWidth, QStringLiteral("Inscrição"));
   q.AddStringField(QStringLiteral("NMFANTFORN"), 40, QStringLiteral("Nome Fantasia"));
   q.AddStringField(QStringLiteral("NMRAZSOCFORN"), 40, QStringLiteral("Razão Social"));
@@ -102,6 +115,7 @@ void defineCliente(TADOIBQuery& q) {
       "SELECT NRINSJURCLIE, IDTPIJURCLIE, NMFANTCLIE, NMRAZSOCCLIE, CDCLIENTE FROM CLIENTE, "
       "PARAM(:P_CDCLIENTE) P1 WHERE NRINSJURCLIE = NVLSTR(P1.PARAM, NRINSJURCLIE) "
       "ORDER BY NMRAZSOCCLIE");
+  indexedWhenGiven(q, QStringLiteral("P_CDCLIENTE"), QStringLiteral("NRINSJURCLIE"));
   q.AddStringField(QStringLiteral("NRINSJURCLIE"), kDefaultTextWidth, QStringLiteral("Inscrição"));
   q.AddStringField(QStringLiteral("IDTPIJURCLIE"), 1, {}, false);
   q.AddStringField(QStringLiteral("NMRAZSOCCLIE"), 50, QStringLiteral("Razão Social"));

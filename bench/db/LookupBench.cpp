@@ -1,7 +1,9 @@
 // The supplier lookups with 100,000 suppliers and 100,000 clients: the registration-number check
 // and the whole list, through the lookup query and through a bare prepared statement of the
-// same text on the same driver. SQLite always; Firebird when RQM_BENCH_FIREBIRD_URL names a
-// database (bench/db/run.sh starts a server and makes one).
+// same text on the same driver. The check runs the indexed form of a given code; beside it, the
+// same check with the dialect's "NVL(:P, column)" text, which no index serves. SQLite always;
+// Firebird when RQM_BENCH_FIREBIRD_URL names a database (bench/db/run.sh starts a server and makes
+// one).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -40,9 +42,11 @@ QString number(int64_t iteration) {
                                           int(iteration % kNumbersUsed) * (kRows / kNumbersUsed));
 }
 
-void registrationCheckComponent(benchmark::State& state, dtmDBGeral* db) {
+// `anyValueText`: the check with the dialect's own text instead of the indexed form.
+void registrationCheck(benchmark::State& state, dtmDBGeral* db, bool anyValueText) {
   TSoliSupriQueries queries(db);
   TADOIBQuery& q = queries.qryFornecedor;
+  if (anyValueText) q.GivenParam.clear();
   int64_t i = 0;
   for (auto _ : state) {
     q.Close();
@@ -53,14 +57,31 @@ void registrationCheckComponent(benchmark::State& state, dtmDBGeral* db) {
   }
 }
 
-// The same statement text, prepared once, every column read as the component reads it.
-QSqlQuery bareStatement(dtmDBGeral* db) {
-  TSoliSupriQueries queries(db);
-  const auto positional = rqm::db::toPositional(queries.qryFornecedor.TextFor(db->Dialect()));
+void registrationCheckComponent(benchmark::State& state, dtmDBGeral* db) {
+  registrationCheck(state, db, false);
+}
+
+void registrationCheckAnyValueText(benchmark::State& state, dtmDBGeral* db) {
+  registrationCheck(state, db, true);
+}
+
+// A statement text, prepared once, every column read as the component reads it.
+QSqlQuery bareStatement(dtmDBGeral* db, const QString& text) {
+  const auto positional = rqm::db::toPositional(text);
   QSqlQuery query(db->Database());
   query.setForwardOnly(true);
   if (!query.prepare(positional.text)) throw Exception(QStringLiteral("prepare failed"));
   return query;
+}
+
+QString dialectText(dtmDBGeral* db) {
+  TSoliSupriQueries queries(db);
+  return queries.qryFornecedor.TextFor(db->Dialect());
+}
+
+QString indexedText(dtmDBGeral* db) {
+  TSoliSupriQueries queries(db);
+  return queries.qryFornecedor.SQL_GIVEN;
 }
 
 int64_t readAll(QSqlQuery& query) {
@@ -75,8 +96,9 @@ int64_t readAll(QSqlQuery& query) {
   return rows;
 }
 
+// The bare indexed point query: the floor for a check by a given code.
 void registrationCheckBare(benchmark::State& state, dtmDBGeral* db) {
-  QSqlQuery query = bareStatement(db);
+  QSqlQuery query = bareStatement(db, indexedText(db));
   int64_t i = 0;
   for (auto _ : state) {
     query.bindValue(0, number(i++));
@@ -97,7 +119,7 @@ void supplierListComponent(benchmark::State& state, dtmDBGeral* db) {
 }
 
 void supplierListBare(benchmark::State& state, dtmDBGeral* db) {
-  QSqlQuery query = bareStatement(db);
+  QSqlQuery query = bareStatement(db, dialectText(db));
   for (auto _ : state) {
     query.bindValue(0, QVariant(QMetaType::fromType<QString>()));
     if (!query.exec() || readAll(query) != kRows + 5) state.SkipWithError("wrong number of rows");
@@ -112,6 +134,7 @@ void registerAll(const char* dialect, dtmDBGeral* db) {
   };
   const Entry entries[] = {{"RegistrationCheck/Component", registrationCheckComponent},
                            {"RegistrationCheck/Bare", registrationCheckBare},
+                           {"RegistrationCheck/AnyValueText", registrationCheckAnyValueText},
                            {"SupplierList/Component", supplierListComponent},
                            {"SupplierList/Bare", supplierListBare}};
   for (const Entry& e : entries)

@@ -121,6 +121,12 @@ QString TADOIBQuery::TextFor(rqm::db::Dialect dialect) const {
   return own && !own->trimmed().isEmpty() ? *own : SQL;
 }
 
+QString TADOIBQuery::TextToRun(rqm::db::Dialect dialect) {
+  if (!GivenParam.isEmpty() && !SQL_GIVEN.trimmed().isEmpty() && !ParamByName(GivenParam)->IsNull())
+    return SQL_GIVEN;
+  return TextFor(dialect);
+}
+
 TADOIBStringField& TADOIBQuery::AddStringField(const QString& name, int size, const QString& label,
                                                bool visible) {
   TField& field = Query.AddField(name, TFieldType::ftString, size, label);
@@ -142,7 +148,7 @@ TADOIBFloatField& TADOIBQuery::AddFloatField(const QString& name, const QString&
 TADOIBParam* TADOIBQuery::ParamByName(const QString& name) {
   const QString key = name.toUpper();
   if (auto it = d_->params.find(key); it != d_->params.end()) return it->second.get();
-  for (const QString* text : {&SQL, &SQL_ORACLE, &SQL_MSSQL, &SQL_IB}) {
+  for (const QString* text : {&SQL, &SQL_ORACLE, &SQL_MSSQL, &SQL_IB, &SQL_GIVEN}) {
     if (rqm::db::toPositional(*text).names.contains(key)) {
       auto& param = d_->params[key];
       param = std::make_unique<TADOIBParam>(key);
@@ -247,7 +253,7 @@ void TADOIBQuery::Open() {
   dtmDBGeral* db = database_ ? database_ : dtmDBGeral::Shared();
   if (!db) throw Exception(QStringLiteral("%1: no database connection is open.").arg(name_));
   Close();
-  const QString text = TextFor(db->Dialect());
+  const QString text = TextToRun(db->Dialect());
   if (text.trimmed().isEmpty())
     throw Exception(QStringLiteral("%1: the query has no statement.").arg(name_));
 

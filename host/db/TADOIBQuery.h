@@ -35,6 +35,15 @@ class TADOIBQuery {
   // The text that runs on `dialect`.
   QString TextFor(rqm::db::Dialect dialect) const;
 
+  // "column = NVL(:P, column)", which lets an empty parameter stand for any value, keeps every
+  // database from finding the rows by the column's index. A query that names such a parameter
+  // here runs SQL_GIVEN instead whenever the parameter is given (not empty): the same rows on
+  // every dialect, found through the index.
+  QString GivenParam;
+  QString SQL_GIVEN;
+  // The text that runs on `dialect` with the parameters as they stand.
+  QString TextToRun(rqm::db::Dialect dialect);
+
   // Declared result columns, in display order. `size` is the width in characters.
   TADOIBStringField& AddStringField(const QString& name, int size, const QString& label = {},
                                     bool visible = true);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "filter/FiltroSoliSupriQueries.h"
@@ -374,17 +375,28 @@ TEST_P(Lookups, AnswersAsExpected) {
   AllQueries queries(db.get());
   TADOIBQuery* query = queries.byName.at(QString::fromLatin1(c.query));
 
-  query->Close();
-  for (const auto& [name, value] : c.params)
-    query->ParamByName(QString::fromLatin1(name))->SetAsString(QString::fromUtf8(value));
-  query->Open();
+  const auto answer = [&] {
+    query->Close();
+    for (const auto& [name, value] : c.params)
+      query->ParamByName(QString::fromLatin1(name))->SetAsString(QString::fromUtf8(value));
+    query->Open();
+    std::vector<QStringList> rows;
+    for (; !query->GetEOF(); query->Next()) {
+      QStringList cells;
+      for (const char* column : c.columns)
+        cells.append(cellText(query->FieldByName(column)));
+      rows.push_back(cells);
+    }
+    return rows;
+  };
+  std::vector<QStringList> rows = answer();
 
-  std::vector<QStringList> rows;
-  for (; !query->GetEOF(); query->Next()) {
-    QStringList cells;
-    for (const char* column : c.columns)
-      cells.append(cellText(query->FieldByName(column)));
-    rows.push_back(cells);
+  // A given code runs the indexed form; the dialect's own text must answer the same.
+  if (!query->GivenParam.isEmpty() && !query->ParamByName(query->GivenParam)->IsNull()) {
+    EXPECT_EQ(query->TextToRun(dialect), query->SQL_GIVEN);
+    const QString given = std::exchange(query->GivenParam, QString());
+    EXPECT_EQ(answer(), rows) << "the dialect's own text answers otherwise";
+    query->GivenParam = given;
   }
   auto expected = expectedRows(
       dialect == Dialect::InterBase && !c.interBaseRows.empty() ? c.interBaseRows : c.rows);

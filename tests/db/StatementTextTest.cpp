@@ -165,6 +165,43 @@ TEST_F(StatementTexts, EveryDialectRunsItsText) {
   }
 }
 
+// A given code runs the generic text with "NVL(:P, column)" written as ":P", on every dialect,
+// so that the column's index finds the row; no other query has such a form.
+TEST_F(StatementTexts, GivenCodesRunTheIndexedForm) {
+  const std::map<QString, std::pair<QString, QString>> given = {
+      {"qryFilial", {"P_CDFILIAL", "NVL(:P_CDFILIAL, CDFILIAL)"}},
+      {"qryCentCust", {"P_CDCENTCUST", "NVL(:P_CDCENTCUST, CC.CDCENTCUST)"}},
+      {"qryFornecedor", {"P_CDFORNECED", "NVL(:P_CDFORNECED, NRINSJURFORN)"}},
+      {"qryCliente", {"P_CDCLIENTE", "NVL(:P_CDCLIENTE, NRINSJURCLIE)"}},
+      {"qryOperAcesso", {"P_CDOPERADOR", "NVL(:P_CDOPERADOR, OPERADOR.CDOPERADOR)"}},
+      {"qryOperador", {"P_CDOPERADOR", "NVL(:P_CDOPERADOR, OPERADOR.CDOPERADOR)"}},
+  };
+  for (const auto& [name, query] : byName) {
+    SCOPED_TRACE(name.toStdString());
+    const auto it = given.find(name);
+    if (it == given.end()) {
+      EXPECT_TRUE(query->GivenParam.isEmpty());
+      EXPECT_TRUE(query->SQL_GIVEN.isEmpty());
+      continue;
+    }
+    const auto& [param, anyValue] = it->second;
+    EXPECT_EQ(query->GivenParam, param);
+    QString expected = normalized(query->SQL);
+    ASSERT_TRUE(expected.contains(anyValue));
+    expected.replace(anyValue, QLatin1Char(':') + param);
+    EXPECT_EQ(normalized(query->SQL_GIVEN), expected);
+    EXPECT_FALSE(expected.contains(QStringLiteral("NVL")));
+
+    // Only a given code runs it: an empty one lists every row with the dialect's own text.
+    query->ParamByName(param)->SetAsString(QString());
+    for (Dialect d : {Dialect::Sqlite, Dialect::InterBase, Dialect::Oracle, Dialect::MsSql})
+      EXPECT_EQ(query->TextToRun(d), query->TextFor(d));
+    query->ParamByName(param)->SetAsString(QStringLiteral("0001"));
+    for (Dialect d : {Dialect::Sqlite, Dialect::InterBase, Dialect::Oracle, Dialect::MsSql})
+      EXPECT_EQ(query->TextToRun(d), query->SQL_GIVEN);
+  }
+}
+
 TEST_F(StatementTexts, InterBaseItemLinesKeepANullLimit) {
   QString expected = QString::fromUtf8(kInsereItensG);
   expected.replace(QStringLiteral(", 0 AS QTPRODSOLISUP"),
