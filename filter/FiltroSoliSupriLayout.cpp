@@ -33,7 +33,7 @@ void TfrmFiltroSoliSupri::buildLayout() {
   auto* area = static_cast<TWinControl*>(grbFiltroPadrao);
 
   // clang-format off
-  //                                 name               parent       row col caption
+  //              kind                    name               parent       row col caption
   grbTipoSup      = place<TGroupBox>    (*this, "grbTipoSup",      area,        0, 0, "Tipo de Suprimento");
   rbtTipoSupTds   = place<TRadioButton> (*this, "rbtTipoSupTds",   grbTipoSup,  0, 0, "Todos");
   rbtTipoSupList  = place<TRadioButton> (*this, "rbtTipoSupList",  grbTipoSup,  0, 1, "Lista");

@@ -13,6 +13,9 @@ struct RefusedCase {
   const char* message;
   std::function<TControl*(TfrmFiltroSoliSupri&)> focus;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FilterRefusalTest : public FilterDialogTest,
                           public ::testing::WithParamInterface<RefusedCase> {};
@@ -111,6 +114,9 @@ struct SentCase {
   const char* to;
   QStringList listed;
 };
+void PrintTo(const SentCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FilterFetchTest : public FilterDialogTest, public ::testing::WithParamInterface<SentCase> {};
 

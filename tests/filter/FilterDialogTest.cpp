@@ -81,6 +81,9 @@ struct FirstDates {
   const char* from;
   const char* to;
 };
+void PrintTo(const FirstDates& dates, std::ostream* os) {
+  *os << dates.processing.toString("dd/MM/yyyy").toStdString();
+}
 
 class FilterFirstDatesTest : public FilterDialogTest,
                              public ::testing::WithParamInterface<FirstDates> {
@@ -140,19 +143,30 @@ TEST_F(FilterDialogTest, ClosingWithoutConfirmingShowsTheLastConfirmAgain) {
   });
 }
 
-TEST_F(FilterDialogTest, AFailedFetchKeepsTheListTheCriteriaAndTheDialog) {
+// Faults at the transport, at the server and in the server's database.
+struct FetchFault {
+  const char* name;
+  std::function<void(rqm::testing::TestServer&, TNetConnection& screenConnection)> inject;
+  std::function<QString(int port)> message;
+};
+void PrintTo(const FetchFault& fault, std::ostream* os) {
+  *os << fault.name;
+}
+
+class FilterFailedFetchTest : public FilterDialogTest,
+                              public ::testing::WithParamInterface<FetchFault> {};
+
+TEST_P(FilterFailedFetchTest, KeepsTheListTheCriteriaAndTheDialog) {
   confirmFilter();
   const QStringList before = listedRequests();
   ASSERT_EQ(before.size(), 3);
   const TFILTRO criteria = Filtro;
+  GetParam().inject(server, frmSoliSupri->Remote.netSoliSupri);
 
-  frmSoliSupri->Remote.netSoliSupri.OnCall = [](const QString& method) {
-    if (method == "GetFiltroSoliSupri") throw Exception("A conexão com o servidor caiu.");
-  };
   openFilter([&](TfrmFiltroSoliSupri& d) {
     ASSERT_TRUE(d.chbConcluida->UserCheck(true));
     ASSERT_TRUE(d.depDeSol->UserReplaceText("01/12/2026"));
-    ui.expectError("A conexão com o servidor caiu.");
+    ui.expectError(GetParam().message(server.port()));
     EXPECT_FALSE(d.sbtConfirma->UserClick());
     EXPECT_TRUE(d.Visible());
     EXPECT_FALSE(ui.busyShown());
@@ -164,21 +178,35 @@ TEST_F(FilterDialogTest, AFailedFetchKeepsTheListTheCriteriaAndTheDialog) {
   });
 }
 
-TEST_F(FilterDialogTest, AStoppedServerFailsTheFetchTheSameWay) {
-  confirmFilter();
-  const QStringList before = listedRequests();
-  server.server().stop();
-  openFilter([&](TfrmFiltroSoliSupri& d) {
-    ui.expectError(QString("Não foi possível falar com o servidor de aplicação 127.0.0.1:%1: "
-                           "conexão recusada ou servidor inacessível.")
-                       .arg(server.port()));
-    EXPECT_FALSE(d.sbtConfirma->UserClick());
-    EXPECT_TRUE(d.Visible());
-    EXPECT_FALSE(ui.busyShown());
-    EXPECT_TRUE(d.sbtCancela->UserClick());
-  });
-  EXPECT_EQ(listedRequests(), before);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FilterFailedFetchTest,
+    ::testing::Values(
+        FetchFault{"ConnectionBreaks",
+                   [](rqm::testing::TestServer&, TNetConnection& connection) {
+                     connection.OnCall = [](const QString& method) {
+                       if (method == "GetFiltroSoliSupri")
+                         throw Exception("A conexão com o servidor caiu.");
+                     };
+                   },
+                   [](int) { return QString("A conexão com o servidor caiu."); }},
+        FetchFault{"ServerStopped",
+                   [](rqm::testing::TestServer& s, TNetConnection&) { s.server().stop(); },
+                   [](int port) {
+                     return QString(
+                                "Não foi possível falar com o servidor de aplicação 127.0.0.1:%1: "
+                                "conexão recusada ou servidor inacessível.")
+                         .arg(port);
+                   }},
+        FetchFault{"RequestTableGone",
+                   [](rqm::testing::TestServer& s, TNetConnection&) {
+                     s.exec("ALTER TABLE SOLISUPRI RENAME TO SOLISUPRI_OLD");
+                   },
+                   [](int) {
+                     return QString(
+                         "Erro no banco de dados do servidor de aplicação: no such table: "
+                         "SOLISUPRI SQLite");
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace rqm::test
