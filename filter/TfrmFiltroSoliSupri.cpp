@@ -82,21 +82,23 @@ void TfrmFiltroSoliSupri::rbtFornecedListClick(TObject*) {
 }
 
 void TfrmFiltroSoliSupri::btnPesqTipoSupClick(TObject*) {
-  qryTipoSup.Close();
-  qryTipoSup.Open();
-  const QString legenda = msgPadrao->Msg(QStringLiteral("TipoSup")) + QLatin1Char('|') +
-                          msgPadrao->Msg(QStringLiteral("NAO_HA_DADOS"));
-  Pesqlista::PesquisaLista(&dtsTipoSup, QStringLiteral("CDTIPOSUPRI"), legenda, false,
-                           ListaTipoSup);
+  escolheLista(qryTipoSup, dtsTipoSup, QStringLiteral("CDTIPOSUPRI"), QStringLiteral("TipoSup"),
+               ListaTipoSup);
 }
 
 void TfrmFiltroSoliSupri::BtnPesqFornecedClick(TObject*) {
-  qryFornBenef.Close();
-  qryFornBenef.Open();
-  const QString legenda = msgPadrao->Msg(QStringLiteral("FornBenef")) + QLatin1Char('|') +
-                          msgPadrao->Msg(QStringLiteral("NAO_HA_DADOS"));
-  Pesqlista::PesquisaLista(&dtsFornBenef, QStringLiteral("CDFORNECED"), legenda, false,
-                           ListaFornBenef);
+  escolheLista(qryFornBenef, dtsFornBenef, QStringLiteral("CDFORNECED"),
+               QStringLiteral("FornBenef"), ListaFornBenef);
+}
+
+void TfrmFiltroSoliSupri::escolheLista(TADOIBQuery& consulta, TDataSource& fonte,
+                                       const QString& campoChave, const QString& titulo,
+                                       QString& lista) {
+  consulta.Close();  // reopened, so the rows are current
+  consulta.Open();
+  const QString legenda =
+      msgPadrao->Msg(titulo) + QLatin1Char('|') + msgPadrao->Msg(QStringLiteral("NAO_HA_DADOS"));
+  Pesqlista::PesquisaLista(&fonte, campoChave, legenda, false, lista);
 }
 
 void TfrmFiltroSoliSupri::marcaSituacao(const TCheckBox& box, const QString& pair) {

@@ -82,6 +82,9 @@ class TfrmFiltroSoliSupri : public TfrmFiltroPadrao {
   void bindHandlers();
   // Step 8 of the confirm, also the first step of saving options: the dialog into Filtro.
   void GravaFiltro();
+  // The multi-row pick of a group: the query's current rows, the pick's keys into `lista`.
+  void escolheLista(TADOIBQuery& consulta, TDataSource& fonte, const QString& campoChave,
+                    const QString& titulo, QString& lista);
   // A situation box changed: its pair joins the code text or leaves it.
   void marcaSituacao(const TCheckBox& box, const QString& pair);
 };

@@ -136,6 +136,8 @@ TEST_P(FilterFetchTest, SendsTheCriteriaAndListsWhatTheServerFinds) {
   EXPECT_EQ(sent.at(5).toString(), "ADMIN");
   EXPECT_EQ(listedRequests(), GetParam().listed);
   EXPECT_EQ(Filtro.Situacao.Codigos, GetParam().situations);
+  // Shown while the dialog was created, and again around the fetch.
+  EXPECT_EQ(ui.shownTexts(ScriptedUserInterface::Kind::BusyOn).size(), 2);
   EXPECT_FALSE(ui.busyShown());
 }
 
