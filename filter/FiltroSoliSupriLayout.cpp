@@ -1,26 +1,6 @@
 // The filter dialog's layout, catalogue and handler bindings.
 #include "filter/TfrmFiltroSoliSupri.h"
 
-namespace {
-
-// One control of the layout: created on the form, in its parent's cell, with its caption.
-template <class T>
-T* place(TForm& form, const char* name, TWinControl* parent, int row, int column,
-         const char* caption = nullptr) {
-  T* control = form.Create<T>(QString::fromUtf8(name), parent);
-  control->SetCell(row, column);
-  if (caption) control->SetCaption(QString::fromUtf8(caption));
-  return control;
-}
-
-// A handler bound to a member function of the dialog.
-template <class... A>
-auto bound(TfrmFiltroSoliSupri* form, void (TfrmFiltroSoliSupri::*handler)(A...)) {
-  return [form, handler](A... args) { (form->*handler)(args...); };
-}
-
-}  // namespace
-
 TfrmFiltroSoliSupri::TfrmFiltroSoliSupri()
     : TfrmFiltroPadrao(QStringLiteral("frmFiltroSoliSupri")) {
   buildLayout();
@@ -28,38 +8,33 @@ TfrmFiltroSoliSupri::TfrmFiltroSoliSupri()
 }
 
 void TfrmFiltroSoliSupri::buildLayout() {
+  using namespace rqm::layout;
   SetCaption(QStringLiteral("Filtro de Solicitação"));
   lblCodTela->SetCaption(QStringLiteral("RQM00501"));
-  auto* area = static_cast<TWinControl*>(grbFiltroPadrao);
 
   // clang-format off
-  //              kind                    name               parent       row col caption
-  grbTipoSup      = place<TGroupBox>    (*this, "grbTipoSup",      area,        0, 0, "Tipo de Suprimento");
-  rbtTipoSupTds   = place<TRadioButton> (*this, "rbtTipoSupTds",   grbTipoSup,  0, 0, "Todos");
-  rbtTipoSupList  = place<TRadioButton> (*this, "rbtTipoSupList",  grbTipoSup,  0, 1, "Lista");
-  btnPesqTipoSup  = place<TBtnPesquisa> (*this, "btnPesqTipoSup",  grbTipoSup,  0, 2);
+  Declare(grbTipoSup,      "grbTipoSup",      grbFiltroPadrao, At{0, 0}, Label{"Tipo de Suprimento"}, Bold);
+  Declare(rbtTipoSupTds,   "rbtTipoSupTds",   grbTipoSup,      At{0, 0}, Label{"Todos"});
+  Declare(rbtTipoSupList,  "rbtTipoSupList",  grbTipoSup,      At{0, 1}, Label{"Lista"});
+  Declare(btnPesqTipoSup,  "btnPesqTipoSup",  grbTipoSup,      At{0, 2}, Hint{"Pesquisar"}, Disabled);
 
-  grbForneced     = place<TGroupBox>    (*this, "grbForneced",     area,        0, 1, "Fornecedor Beneficiário");
-  rbtFornecedTds  = place<TRadioButton> (*this, "rbtFornecedTds",  grbForneced, 0, 0, "Todos");
-  rbtFornecedList = place<TRadioButton> (*this, "rbtFornecedList", grbForneced, 0, 1, "Lista");
-  BtnPesqForneced = place<TBtnPesquisa> (*this, "BtnPesqForneced", grbForneced, 0, 2);
+  Declare(grbForneced,     "grbForneced",     grbFiltroPadrao, At{0, 1}, Label{"Fornecedor Beneficiário"}, Bold);
+  Declare(rbtFornecedTds,  "rbtFornecedTds",  grbForneced,     At{0, 0}, Label{"Todos"});
+  Declare(rbtFornecedList, "rbtFornecedList", grbForneced,     At{0, 1}, Label{"Lista"});
+  Declare(BtnPesqForneced, "BtnPesqForneced", grbForneced,     At{0, 2}, Hint{"Pesquisar"}, Disabled);
 
-  grbDtSol        = place<TGroupBox>    (*this, "grbDtSol",        area,        1, 0, "Data da Solicitação");
-  lblDeSol        = place<TLabel>       (*this, "lblDeSol",        grbDtSol,    0, 0, "de");
-  depDeSol        = place<TDateEditPlus>(*this, "depDeSol",        grbDtSol,    0, 1);
-  lblAteSol       = place<TLabel>       (*this, "lblAteSol",       grbDtSol,    0, 2, "até");
-  depAteSol       = place<TDateEditPlus>(*this, "depAteSol",       grbDtSol,    0, 3);
+  Declare(grbDtSol,        "grbDtSol",        grbFiltroPadrao, At{1, 0}, Label{"Data da Solicitação"}, Bold);
+  Declare(lblDeSol,        "lblDeSol",        grbDtSol,        At{0, 0}, Label{"de"});
+  Declare(depDeSol,        "depDeSol",        grbDtSol,        At{0, 1});
+  Declare(lblAteSol,       "lblAteSol",       grbDtSol,        At{0, 2}, Label{"até"});
+  Declare(depAteSol,       "depAteSol",       grbDtSol,        At{0, 3});
 
-  grbSituacao     = place<TGroupBox>    (*this, "grbSituacao",     area,        1, 1, "Situação");
-  chbPendente     = place<TCheckBox>    (*this, "chbPendente",     grbSituacao, 0, 0, "Pendente");
-  chbLiberada     = place<TCheckBox>    (*this, "chbLiberada",     grbSituacao, 0, 1, "Liberada");
-  chbConcluida    = place<TCheckBox>    (*this, "chbConcluida",    grbSituacao, 0, 2, "Concluída");
+  Declare(grbSituacao,     "grbSituacao",     grbFiltroPadrao, At{1, 1}, Label{"Situação"}, Bold);
+  Declare(chbPendente,     "chbPendente",     grbSituacao,     At{0, 0}, Label{"Pendente"});
+  Declare(chbLiberada,     "chbLiberada",     grbSituacao,     At{0, 1}, Label{"Liberada"});
+  Declare(chbConcluida,    "chbConcluida",    grbSituacao,     At{0, 2}, Label{"Concluída"});
   // clang-format on
 
-  for (TBtnPesquisa* button : {btnPesqTipoSup, BtnPesqForneced}) {
-    button->SetHint(QStringLiteral("Pesquisar"));
-    button->SetEnabled(false);
-  }
   btnPesqTipoSup->Associate = rbtTipoSupList;
   BtnPesqForneced->Associate = rbtFornecedList;
   rbtTipoSupTds->SetChecked(true);
@@ -90,18 +65,18 @@ void TfrmFiltroSoliSupri::buildLayout() {
 
 void TfrmFiltroSoliSupri::bindHandlers() {
   // The base binds FormCreate, FormClose, sbtConfirmaClick and the two option commands.
-  OnActivate = bound(this, &TfrmFiltroSoliSupri::FormActivate);
-  rbtTipoSupTds->OnClick = bound(this, &TfrmFiltroSoliSupri::rbtTipoSupTdsClick);
-  rbtTipoSupList->OnClick = bound(this, &TfrmFiltroSoliSupri::rbtTipoSupListClick);
-  rbtFornecedTds->OnClick = bound(this, &TfrmFiltroSoliSupri::rbtFornecedTdsClick);
-  rbtFornecedList->OnClick = bound(this, &TfrmFiltroSoliSupri::rbtFornecedListClick);
-  btnPesqTipoSup->OnClick = bound(this, &TfrmFiltroSoliSupri::btnPesqTipoSupClick);
-  BtnPesqForneced->OnClick = bound(this, &TfrmFiltroSoliSupri::BtnPesqFornecedClick);
-  chbPendente->OnClick = bound(this, &TfrmFiltroSoliSupri::chbPendenteClick);
-  chbLiberada->OnClick = bound(this, &TfrmFiltroSoliSupri::chbLiberadaClick);
-  chbConcluida->OnClick = bound(this, &TfrmFiltroSoliSupri::chbConcluidaClick);
-  depDeSol->OnExit = bound(this, &TfrmFiltroSoliSupri::depDeSolExit);
-  depAteSol->OnExit = bound(this, &TfrmFiltroSoliSupri::depAteSolExit);
-  qryFornBenef.StringField(QStringLiteral("NRINSJURFORN")).Field().OnGetText =
-      bound(this, &TfrmFiltroSoliSupri::qryFornBenefNRINSJURFORNGetText);
+  Bind(OnActivate, &TfrmFiltroSoliSupri::FormActivate);
+  Bind(rbtTipoSupTds->OnClick, &TfrmFiltroSoliSupri::rbtTipoSupTdsClick);
+  Bind(rbtTipoSupList->OnClick, &TfrmFiltroSoliSupri::rbtTipoSupListClick);
+  Bind(rbtFornecedTds->OnClick, &TfrmFiltroSoliSupri::rbtFornecedTdsClick);
+  Bind(rbtFornecedList->OnClick, &TfrmFiltroSoliSupri::rbtFornecedListClick);
+  Bind(btnPesqTipoSup->OnClick, &TfrmFiltroSoliSupri::btnPesqTipoSupClick);
+  Bind(BtnPesqForneced->OnClick, &TfrmFiltroSoliSupri::BtnPesqFornecedClick);
+  Bind(chbPendente->OnClick, &TfrmFiltroSoliSupri::chbPendenteClick);
+  Bind(chbLiberada->OnClick, &TfrmFiltroSoliSupri::chbLiberadaClick);
+  Bind(chbConcluida->OnClick, &TfrmFiltroSoliSupri::chbConcluidaClick);
+  Bind(depDeSol->OnExit, &TfrmFiltroSoliSupri::depDeSolExit);
+  Bind(depAteSol->OnExit, &TfrmFiltroSoliSupri::depAteSolExit);
+  Bind(qryFornBenef.StringField(QStringLiteral("NRINSJURFORN")).Field().OnGetText,
+       &TfrmFiltroSoliSupri::qryFornBenefNRINSJURFORNGetText);
 }
