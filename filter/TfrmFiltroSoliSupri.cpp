@@ -3,6 +3,7 @@
 #include "filter/TfrmFiltroSoliSupri.h"
 
 #include "filter/Cli_Rqm00501.h"
+#include "host/data/Exceptions.h"
 #include "host/forms/EditMask.h"
 #include "host/forms/TApplication.h"
 #include "host/services/Ambiente.h"

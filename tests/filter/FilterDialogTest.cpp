@@ -143,6 +143,25 @@ TEST_F(FilterDialogTest, ClosingWithoutConfirmingShowsTheLastConfirmAgain) {
   });
 }
 
+TEST_F(FilterDialogTest, ReopeningKeepsTheConfirmedCodeTextInItsTickOrder) {
+  openFilter([](TfrmFiltroSoliSupri& d) {
+    ASSERT_TRUE(d.chbConcluida->UserCheck(true));
+    ASSERT_TRUE(d.chbPendente->UserCheck(true));
+    ASSERT_TRUE(d.sbtConfirma->UserClick());
+  });
+  openFilter([](TfrmFiltroSoliSupri& d) {
+    ASSERT_TRUE(d.chbConcluida->UserCheck(false));
+    EXPECT_EQ(d.CodSituacao, "_P");
+    ASSERT_TRUE(d.sbtCancela->UserClick());
+  });
+  // Ticking Concluída again on activation alone would give "_P_C".
+  openFilter([](TfrmFiltroSoliSupri& d) {
+    EXPECT_TRUE(d.chbConcluida->Checked());
+    EXPECT_EQ(d.CodSituacao, "_C_P");
+    ASSERT_TRUE(d.sbtCancela->UserClick());
+  });
+}
+
 // Faults at the transport, at the server and in the server's database.
 struct FetchFault {
   const char* name;
