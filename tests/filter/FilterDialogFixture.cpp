@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "appserver/PacketLayouts.h"
 #include "host/db/dtmDBGeral.h"
 #include "host/forms/OptionSetStore.h"
 #include "host/forms/TApplication.h"
@@ -56,17 +55,11 @@ FilterDialogTest::FilterDialogTest(QDate processingDate) {
 
   Cli_Rqm00501::Initialization();
   frmSoliSupri = Application().CreateForm<TfrmSoliSupri>();
-  if (!frmSoliSupri->cdsSoliSupri) {
-    // Until the screen declares its request list, the fields the server sends stand for it.
-    frmSoliSupri->cdsSoliSupri = frmSoliSupri->CreateDataSet("cdsSoliSupri");
-    for (const FieldDef& field : appserver::requestFields())
-      frmSoliSupri->cdsSoliSupri->AddField(field.name, field.type, field.size);
-    frmSoliSupri->cdsSoliSupri->CreateDataSet();
-  }
   frmSoliSupri->Remote.netSoliSupri.Transport = [fetches =
                                                      fetches_](const net::TransportSettings& s) {
     return std::make_unique<RecordingTransport>(s, fetches);
   };
+  frmSoliSupri->Remote.netSoliSupri.Close();  // opened by the screen's creation: again, recorded
 }
 
 FilterDialogTest::~FilterDialogTest() {
