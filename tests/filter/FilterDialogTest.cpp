@@ -162,6 +162,26 @@ TEST_F(FilterDialogTest, ReopeningKeepsTheConfirmedCodeTextInItsTickOrder) {
   });
 }
 
+TEST_F(FilterDialogTest, TheScreensFirstShowingOpensItAndItsButtonOpensItAgain) {
+  ui.driveModal("frmFiltroSoliSupri", [](TForm& form) {
+    auto& d = static_cast<TfrmFiltroSoliSupri&>(form);
+    ASSERT_TRUE(d.chbPendente->UserCheck(true));
+    ASSERT_TRUE(d.sbtConfirma->UserClick());
+  });
+  frmSoliSupri->Show();
+  EXPECT_EQ(listedRequests(), (QStringList{"0001/0000000001"}));
+
+  ui.driveModal("frmFiltroSoliSupri", [](TForm& form) {
+    auto& d = static_cast<TfrmFiltroSoliSupri&>(form);
+    EXPECT_EQ(d.CodSituacao, "_P");
+    ASSERT_TRUE(d.chbLiberada->UserCheck(true));
+    ASSERT_TRUE(d.sbtConfirma->UserClick());
+  });
+  ASSERT_TRUE(frmSoliSupri->sbtFiltro->UserClick());
+  EXPECT_EQ(listedRequests(), (QStringList{"0001/0000000001", "0001/0000000002"}));
+  EXPECT_EQ(fetches().size(), 2);
+}
+
 // Faults at the transport, at the server and in the server's database.
 struct FetchFault {
   const char* name;
