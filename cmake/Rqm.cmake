@@ -12,6 +12,22 @@ function(rqm_layer target)
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()
 
+# The host layers the module's units build on (those of this build tree).
+set(RQM_HOST_LIBS rqm_host_data rqm_host_forms rqm_host_services rqm_host_db rqm_host_net)
+
+# rqm_unit(<target> SOURCES ...): a unit of the package (screen/, filter/), compiled as an object
+# library that module/ links into the one package library. It sees only the host layers.
+function(rqm_unit target)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${target} OBJECT ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  foreach(lib ${RQM_HOST_LIBS})
+    if(TARGET ${lib})
+      target_link_libraries(${target} PUBLIC ${lib})
+    endif()
+  endforeach()
+endfunction()
+
 # rqm_test(<name> SOURCES ... LIBS ... [LABELS ...] [PREFIX <text>]): one GoogleTest executable
 # registered with CTest; PREFIX goes in front of every test name (e.g. "net.").
 function(rqm_test name)
