@@ -1,4 +1,5 @@
-// Provisional: the filter dialog's unit until the dialog lands.
+// Placeholder of the filter dialog's unit until the dialog itself lands: its state and its start
+// and end, as the package runs them.
 #include "filter/Cli_Rqm00501.h"
 
 extern "C" {
@@ -13,6 +14,11 @@ void Initialization() {
   frmFiltroSoliSupri = nullptr;
 }
 void Finalization() {
-  Filtro = TFILTRO();
+  Filtro.TipoSuprimento.Lista.clear();
+  Filtro.OperBeneficiario.Lista.clear();
+  Filtro.FornBeneficiario.Lista.clear();
+  Filtro.Situacao.Codigos.clear();
+  Filtro.OperLancamento.Lista.clear();
+  Filtro.OperAprovacao.Lista.clear();
 }
 }  // namespace Cli_Rqm00501
