@@ -1,9 +1,6 @@
 // The filter dialog as an operator meets it: its layout, its first dates, how it opens and
 // closes, and a fetch that fails.
 #include "host/data/Exceptions.h"
-#include "host/forms/TApplication.h"
-#include "screen/Cli_Rqm00500.h"
-#include "screen/TfrmSoliSupri.h"
 #include "tests/filter/FilterDialogFixture.h"
 
 namespace rqm::test {
