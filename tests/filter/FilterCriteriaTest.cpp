@@ -7,6 +7,13 @@ namespace {
 
 using Drive = std::function<void(TfrmFiltroSoliSupri&)>;
 
+QStringList titlesOf(const ListPickRequest& pick) {
+  QStringList titles;
+  for (const SearchColumn& column : pick.columns)
+    titles.append(column.title);
+  return titles;
+}
+
 struct RefusedCase {
   const char* name;
   Drive act;
@@ -204,6 +211,11 @@ TEST_F(FilterDialogTest, AListPickedThenAllChosenIsEmptiedBeforeTheFetch) {
     ASSERT_TRUE(d.btnPesqTipoSup->UserClick());
     EXPECT_EQ(d.ListaTipoSup, "'002'");
     EXPECT_EQ(ui.lastListPick().rows.size(), 5);
+    EXPECT_EQ(titlesOf(ui.lastListPick()), (QStringList{"Código", "Tipo de Suprimento"}));
+    ui.pickKeys("Tipo de Suprimentos", {"002", "004"});
+    ASSERT_TRUE(d.btnPesqTipoSup->UserClick());
+    EXPECT_EQ(ui.lastListPick().selectedKeys, QStringList{"002"});  // the list as it stands
+    EXPECT_EQ(d.ListaTipoSup, "'002','004'");
     ASSERT_TRUE(d.rbtTipoSupTds->UserClick());
     EXPECT_FALSE(d.btnPesqTipoSup->Enabled());
     EXPECT_TRUE(d.sbtConfirma->UserClick());
@@ -222,6 +234,7 @@ TEST_F(FilterDialogTest, PickedSuppliersShowTheirNumbersThroughTheirMaskAndFilte
     ui.pickKeys("Fornecedor Beneficiário", {"F0001", "F0003"});
     ASSERT_TRUE(d.BtnPesqForneced->UserClick());
     const ListPickRequest& pick = ui.lastListPick();
+    EXPECT_EQ(titlesOf(pick), (QStringList{"Inscrição", "Razão Social", "Nome Fantasia"}));
     QHash<QString, QString> numberOf;
     for (const QStringList& row : pick.rows)
       numberOf.insert(row.value(1), row.value(0));
