@@ -1,17 +1,11 @@
 // The list refreshed with the filter's current criteria, and the e-mail notice.
 #include "filter/Cli_Rqm00501.h"
+#include "filter/TfrmFiltroSoliSupri.h"
 #include "host/services/Ambiente.h"
 #include "host/services/Consiste.h"
 #include "host/services/Showavi.h"
 #include "host/services/UserInterface.h"
 #include "screen/TfrmSoliSupri.h"
-
-// The dialog's class joins the package with the filter unit; until then the refresh reads the
-// criteria of a dialog that was never shown: no lists, no dates.
-#if __has_include("filter/TfrmFiltroSoliSupri.h")
-#include "filter/TfrmFiltroSoliSupri.h"
-#define RQM_FILTER_DIALOG 1
-#endif
 
 namespace {
 
@@ -26,7 +20,7 @@ void TfrmSoliSupri::sbtVerificarClick(TObject*) {
 
   QString tipos, fornecedores, situacoes;
   QDateTime de, ate;
-#ifdef RQM_FILTER_DIALOG
+  // The dialog's criteria as it holds them, confirmed or not; none before it was ever shown.
   if (frmFiltroSoliSupri) {
     TfrmFiltroSoliSupri& f = *frmFiltroSoliSupri;
     tipos = f.ListaTipoSup;
@@ -35,17 +29,14 @@ void TfrmSoliSupri::sbtVerificarClick(TObject*) {
     de = f.depDeSol->GetDate();
     ate = f.depAteSol->GetDate();
   }
-#endif
   Remote.GetFiltroSoliSupri(tipos, fornecedores, situacoes, de, ate, Ambiente::Operador(),
                             *cdsSoliSupri);
-#ifdef RQM_FILTER_DIALOG
   // The texts come back as the server left them, and replace the dialog's.
   if (frmFiltroSoliSupri) {
     frmFiltroSoliSupri->ListaTipoSup = tipos;
     frmFiltroSoliSupri->ListaFornBenef = fornecedores;
     frmFiltroSoliSupri->CodSituacao = situacoes;
   }
-#endif
   cdsSoliSupri->Locate({QStringLiteral("CDFILISOLI"), QStringLiteral("NRSOLISUPRI")},
                        {branch, number}, true);
 }

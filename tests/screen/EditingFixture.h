@@ -1,54 +1,58 @@
-// The screen as an operator has it: the application server on an ephemeral loopback port over a
-// fresh database (reference data of the demo, no requests), the lookups on the same database,
-// the scripted user interface, and the screen created and showing its list.
+// Editing requests as an operator does, on the shared harness: ANA signed in, the demo's
+// reference data but none of its requests (each test stores the ones it names), the screen open
+// on the filter's default criteria.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "filter/Cli_Rqm00501.h"
-#include "host/db/dtmDBGeral.h"
-#include "host/forms/TApplication.h"
-#include "host/services/Ambiente.h"
-#include "screen/Cli_Rqm00500.h"
-#include "screen/TfrmSoliSupri.h"
-#include "tests/appserver/TestServer.h"
-#include "tests/forms/ScriptedUiTest.h"
+#include "tests/screen/ScreenSession.h"
 
 namespace rqm::test {
 
-class EditingFixture : public ScriptedUiTest {
+class EditingFixture : public harness::ScreenSession {
  protected:
-  rqm::testing::TestServer server;
   TfrmSoliSupri* f = nullptr;
 
   void SetUp() override {
-    ScriptedUiTest::SetUp();
-    signIn(QStringLiteral("ANA"), QStringLiteral("Ana Paula Souza"));
-    dtmDBGeral::OpenShared(server.options().databaseUrl);
-  }
-  void TearDown() override {
-    Application().DestroyAllForms();
-    frmSoliSupri = nullptr;
-    boIdCriado = false;
-    boInsert = false;
-    dtmDBGeral::CloseShared();
-    ScriptedUiTest::TearDown();
+    ScreenSession::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* table : {"ITEMSOLISUPRI", "SOLISUPRI", "SEQSOLISUPRI"})
+      exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
   }
 
-  void signIn(const QString& code, const QString& name, int port = 0) {
-    Ambiente::Settings s;
-    s.operador = code;
-    s.nomeOperador = name;
-    s.webURL = QStringLiteral("127.0.0.1");
-    s.webPort = port ? port : server.port();
-    Ambiente::Configure(s);
+  void exec(const QString& statement, const QVariantList& values = {}) {
+    database().exec(statement, values);
+  }
+  QVariant scalar(const QString& statement, const QVariantList& values = {}) {
+    return database().scalar(statement, values);
   }
 
-  // The screen, its list read with the filter's criteria.
-  TfrmSoliSupri& openScreen() {
-    CriaSoliSupri();
-    f = frmSoliSupri;
-    f->sbtVerificarClick(f->sbtVerificar);
+  // A request stored behind the screen, raised yesterday, so the filter's default month shows
+  // it; requested of branch 0002, approved value 100, observation "obs".
+  void addRequest(const QString& branch, const QString& number, const QString& situation,
+                  const QString& raiser, const QString& supplier, const QString& type = "001") {
+    const QDateTime yesterday(QDate::currentDate().addDays(-1), QTime(9, 0));
+    const QVariant date = database().dialect() == db::Dialect::Sqlite
+                              ? QVariant(yesterday.toString(Qt::ISODate))
+                              : QVariant(yesterday);
+    exec(QStringLiteral("INSERT INTO SOLISUPRI (CDFILISOLI, NRSOLISUPRI, IDSITUSOLISUP, "
+                        "CDOPERSOLI, CDFORNBENEF, CDTIPOSUPRI, DTSOLISUPRI, CDFILAPROVSOLI, "
+                        "CDCENTCUST, VRAPROVADOSUP, DSOBSSOLISUP) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                        "'0002', NULL, 100, 'obs')"),
+         {branch, number, situation, raiser, supplier, type, date});
+  }
+  void addItem(const QString& branch, const QString& number, const QString& product,
+               double quantity, double value) {
+    exec(QStringLiteral("INSERT INTO ITEMSOLISUPRI (CDFILISOLI, NRSOLISUPRI, CDPRODSOLISUP, "
+                        "QTPRODSOLISUP, NMFORNSOLISUP, VRLIMITESOLISUP, VRITEMSOLISUP, VRTOTAL, "
+                        "IDREEMBVRPROD) VALUES (?, ?, ?, ?, 'Fornecedor', 1000, ?, ?, 'N')"),
+         {branch, number, product, quantity, value, quantity * value});
+  }
+
+  // The screen as ANA opens it, the filter confirmed with its defaults.
+  TfrmSoliSupri& open() {
+    openAs(QStringLiteral("ANA"));
+    environment.nomeOperador = QStringLiteral("Ana Paula Souza");
+    applyEnvironment();
+    f = screen();
     return *f;
   }
 
@@ -57,7 +61,7 @@ class EditingFixture : public ScriptedUiTest {
                                    {branch, number}, true);
   }
 
-  // Types into an edit and leaves it for the observations memo, as a Tab would.
+  // Types into an edit and leaves it, as a Tab would, for a control that checks nothing.
   bool typeAndLeave(TEdit* edit, const QString& text) {
     edit->UserReplaceText(text);
     return leave();
@@ -100,9 +104,7 @@ class EditingFixture : public ScriptedUiTest {
     items.Post();
   }
 
-  int requestsStored() {
-    return server.scalar(QStringLiteral("SELECT COUNT(*) FROM SOLISUPRI")).toInt();
-  }
+  int requestsStored() { return scalar(QStringLiteral("SELECT COUNT(*) FROM SOLISUPRI")).toInt(); }
 };
 
 }  // namespace rqm::test

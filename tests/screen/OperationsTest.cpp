@@ -12,31 +12,28 @@ const QString kDatabaseError = QStringLiteral("Erro no banco de dados do servido
 class Operations : public EditingFixture {
  protected:
   QString stored(const QString& column, const QString& number) {
-    return server
-        .scalar(QStringLiteral("SELECT %1 FROM SOLISUPRI WHERE CDFILISOLI = '0001' AND "
-                               "NRSOLISUPRI = ?")
-                    .arg(column),
-                {number})
+    return scalar(QStringLiteral("SELECT %1 FROM SOLISUPRI WHERE CDFILISOLI = '0001' AND "
+                                 "NRSOLISUPRI = ?")
+                      .arg(column),
+                  {number})
         .toString();
   }
   int linesStored(const QString& number) {
-    return server
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = ?"),
-                {number})
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = ?"),
+                  {number})
         .toInt();
   }
-  // Every write to the table fails in the database, as a constraint the screen cannot see.
-  void failWritesTo(const QString& table, const QString& message) {
-    for (const char* event : {"INSERT", "UPDATE", "DELETE"})
-      server.exec(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT "
-                                 "RAISE(ABORT, '%3'); END")
-                      .arg(table, QLatin1String(event), message));
+  // The text the server reports for a write its database refused with `message`.
+  QString databaseRefusal(const QString& message) {
+    return database().dialect() == db::Dialect::Sqlite
+               ? QStringLiteral("%1 %2 Unable to fetch row").arg(kDatabaseError, message)
+               : QStringLiteral("%1 %2").arg(kDatabaseError, message);
   }
 };
 
 TEST_F(Operations, ANewRequestIsStoredWithItsLinesAndBecomesCurrent) {
-  server.addRequest("0001", "0000000003", "P", "ANA", "F0003");
-  openScreen();
+  addRequest("0001", "0000000003", "P", "ANA", "F0003");
+  open();
   startValidRequest();
   addLine("0000000001", "0101001", 2, 100);
   addLine("0000000002", "0101002", 1, 50, 350);
@@ -60,7 +57,7 @@ TEST_F(Operations, ANewRequestIsStoredWithItsLinesAndBecomesCurrent) {
 }
 
 TEST_F(Operations, ARequestIsChangedDeletedAndFoundAgainThroughTheScreen) {
-  openScreen();
+  open();
   startValidRequest();
   addLine("0000000001", "0101001", 1, 100);
   f->sbtConfirmar->UserClick();
@@ -82,16 +79,16 @@ TEST_F(Operations, ARequestIsChangedDeletedAndFoundAgainThroughTheScreen) {
 }
 
 TEST_F(Operations, AConfirmOnStaleDataUndoesTheHeaderAndKeepsTheLineChanges) {
-  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
-  server.addItem("0001", "0000000007", "0000000001", 1, 10);
-  openScreen();
+  addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  addItem("0001", "0000000007", "0000000001", 1, 10);
+  open();
   f->sbtAlterar->UserClick();
   f->mmoObservacao->UserReplaceText("minha");
   f->cdsItens->Edit();
   f->cdsItensQTPRODSOLISUP->SetAsFloat(5);
   f->cdsItens->Post();
   // Another operator changed the request meanwhile.
-  server.exec("UPDATE SOLISUPRI SET DSOBSSOLISUP = 'de outro'");
+  exec("UPDATE SOLISUPRI SET DSOBSSOLISUP = 'de outro'");
 
   ui.expectError(
       "A solicitação 0001/0000000007 foi alterada por outro usuário desde que foi lida (campo "
@@ -110,17 +107,17 @@ TEST_F(Operations, AConfirmOnStaleDataUndoesTheHeaderAndKeepsTheLineChanges) {
   // The line change alone goes through on the next confirm.
   f->sbtConfirmar->UserClick();
   EXPECT_EQ(f->cdsItens->ChangeCount(), 0);
-  EXPECT_EQ(server.scalar("SELECT QTPRODSOLISUP FROM ITEMSOLISUPRI").toDouble(), 5.0);
+  EXPECT_EQ(scalar("SELECT QTPRODSOLISUP FROM ITEMSOLISUPRI").toDouble(), 5.0);
 }
 
 TEST_F(Operations, ARefusedNewRequestLeavesTheListAndKeepsItsLinesPending) {
-  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
-  openScreen();
-  failWritesTo("ITEMSOLISUPRI", "linhas bloqueadas");
+  addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  open();
+  database().failWritesTo("ITEMSOLISUPRI", "linhas bloqueadas");
   startValidRequest();
   addLine("0000000001", "0101001", 1, 100);
   addLine("0000000002", "0101002", 1, 50, 350);
-  ui.expectError(QStringLiteral("%1 linhas bloqueadas Unable to fetch row").arg(kDatabaseError));
+  ui.expectError(databaseRefusal("linhas bloqueadas"));
   f->sbtConfirmar->UserClick();
 
   EXPECT_EQ(requestsStored(), 1);
@@ -140,19 +137,23 @@ TEST_F(Operations, ARefusedNewRequestLeavesTheListAndKeepsItsLinesPending) {
 }
 
 TEST_F(Operations, ADeletionTheServerRefusesBringsTheRequestBack) {
-  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
-  server.addItem("0001", "0000000007", "0000000001", 1, 10);
-  server.addRequest("0001", "0000000008", "P", "ANA", "F0003");
-  server.addItem("0001", "0000000008", "0000000002", 3, 10);
-  openScreen();
+  addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  addItem("0001", "0000000007", "0000000001", 1, 10);
+  addRequest("0001", "0000000008", "P", "ANA", "F0003");
+  addItem("0001", "0000000008", "0000000002", 3, 10);
+  open();
   ASSERT_TRUE(locate("0001", "0000000007"));
-  failWritesTo("SOLISUPRI", "exclusão bloqueada");
+  // Approved meanwhile: the server refuses to delete it.
+  exec("UPDATE SOLISUPRI SET IDSITUSOLISUP = 'A' WHERE NRSOLISUPRI = '0000000007'");
   ui.answerYes(kExcl);
-  ui.expectError(QStringLiteral("%1 exclusão bloqueada Unable to fetch row").arg(kDatabaseError));
+  ui.expectError(
+      "A solicitação 0001/0000000007 foi alterada por outro usuário desde que foi lida (campo "
+      "IDSITUSOLISUP). Atualize a lista e tente de novo.");
   f->sbtExcluir->UserClick();
   EXPECT_EQ(requestsStored(), 2);
   EXPECT_EQ(f->cdsSoliSupri->RecordCount(), 2);
   EXPECT_EQ(f->cdsSoliSupri->ChangeCount(), 0);
+  EXPECT_EQ(f->cdsSoliSupriIDSITUSOLISUP->AsString(), "P");
   EXPECT_EQ(f->cdsSoliSupriNRSOLISUPRI->AsString(), "0000000007");
   ASSERT_EQ(f->cdsItens->RecordCount(), 1);
   EXPECT_EQ(f->cdsItensCDPRODSOLISUP->AsString(), "0000000001");
@@ -160,11 +161,11 @@ TEST_F(Operations, ADeletionTheServerRefusesBringsTheRequestBack) {
 }
 
 TEST_F(Operations, ChangesAreRefusedForReleasedAndConcludedRequests) {
-  server.addRequest("0001", "0000000001", "L", "ANA", "F0003");
-  server.addItem("0001", "0000000001", "0000000001", 1, 10);
-  server.addRequest("0001", "0000000002", "C", "ANA", "F0003");
-  server.addItem("0001", "0000000002", "0000000001", 1, 10);
-  openScreen();
+  addRequest("0001", "0000000001", "L", "ANA", "F0003");
+  addItem("0001", "0000000001", "0000000001", 1, 10);
+  addRequest("0001", "0000000002", "C", "ANA", "F0003");
+  addItem("0001", "0000000002", "0000000001", 1, 10);
+  open();
   for (const auto& [number, message] : {std::pair{"0000000001", "Solicitação está Liberada."},
                                         std::pair{"0000000002", "Solicitação está Concluída."}}) {
     ASSERT_TRUE(locate("0001", number));
@@ -175,9 +176,9 @@ TEST_F(Operations, ChangesAreRefusedForReleasedAndConcludedRequests) {
 }
 
 TEST_F(Operations, CancelOfANewRequestRestoresTheListAndTheItemsOfTheCurrentRequest) {
-  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
-  server.addItem("0001", "0000000007", "0000000001", 1, 10);
-  openScreen();
+  addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  addItem("0001", "0000000007", "0000000001", 1, 10);
+  open();
   startValidRequest();
   addLine("0000000002", "0101002", 1, 50, 350);
   ui.answerYes(kCanc);
@@ -190,14 +191,14 @@ TEST_F(Operations, CancelOfANewRequestRestoresTheListAndTheItemsOfTheCurrentRequ
 }
 
 TEST_F(Operations, TheDefaultRequestedBranchMayBeMissingOrUnknown) {
-  openScreen();
-  server.exec("UPDATE PARGERALRQM SET CDFILSOLISUP = NULL");
+  open();
+  exec("UPDATE PARGERALRQM SET CDFILSOLISUP = NULL");
   f->sbtIncluir->UserClick();
   EXPECT_EQ(f->cdsSoliSupriCDFILAPROVSOLI->AsString(), "");
   ui.answerYes(kCanc);
   f->sbtCancelar->UserClick();
 
-  server.exec("UPDATE PARGERALRQM SET CDFILSOLISUP = '0099'");
+  exec("UPDATE PARGERALRQM SET CDFILSOLISUP = '0099'");
   ui.expectError("Filial não cadastrada.");
   f->sbtIncluir->UserClick();
   EXPECT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsInsert);

@@ -12,7 +12,8 @@ class Searches : public EditingFixture {
  protected:
   // The screen's next calls go to `port`.
   void redirectTo(int port) {
-    signIn(QStringLiteral("ANA"), QStringLiteral("Ana Paula Souza"), port);
+    environment.webPort = port;
+    Ambiente::Configure(environment);
     f->Remote.netSoliSupri.Close();
   }
   // Picks the row whose first column is `text`.
@@ -30,7 +31,7 @@ class Searches : public EditingFixture {
 };
 
 TEST_F(Searches, PicksFillTheNewRequest) {
-  openScreen();
+  open();
   ASSERT_TRUE(f->sbtIncluir->UserClick());
   pick("Filial", "0003");
   f->BtnPesqFilSolicitada->UserClick();
@@ -58,15 +59,15 @@ TEST_F(Searches, PicksFillTheNewRequest) {
 }
 
 TEST_F(Searches, TheCostCentreSearchWithoutARequestedBranchFindsNothing) {
-  openScreen();
-  server.exec("UPDATE PARGERALRQM SET CDFILSOLISUP = NULL");
+  open();
+  exec("UPDATE PARGERALRQM SET CDFILSOLISUP = NULL");
   ASSERT_TRUE(f->sbtIncluir->UserClick());
   ui.expectInformation("Não há centro de custo cadastrado para filial informada.");
   f->BtnPesqCtroCusto->UserClick();
 }
 
 TEST_F(Searches, TheTypeSearchEmptiesTheLinesOnlyForAnotherType) {
-  openScreen();
+  open();
   ASSERT_TRUE(f->sbtIncluir->UserClick());
   typeAndLeave(f->dbeCdTipoSup, "1");
   addLine("0000000001", "0101001", 1, 10);
@@ -86,9 +87,9 @@ TEST_F(Searches, TheTypeSearchEmptiesTheLinesOnlyForAnotherType) {
 }
 
 TEST_F(Searches, APickPutsABrowsedPendingRequestIntoEdit) {
-  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
-  server.addItem("0001", "0000000007", "0000000001", 1, 10);
-  openScreen();
+  addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  addItem("0001", "0000000007", "0000000001", 1, 10);
+  open();
   f->mnuDadosAdic->Click();
   pick("Cliente", "Comércio Atlântico Ltda", 1);
   f->BtnPesqCliente->UserClick();
@@ -109,9 +110,9 @@ class SearchOnAStoredRequest : public Searches,
 
 TEST_P(SearchOnAStoredRequest, StopsWithTheSituationsMessage) {
   const SituationCase& c = GetParam();
-  server.addRequest("0001", "0000000007", QString::fromLatin1(c.situation), "ANA", "F0002");
-  server.addItem("0001", "0000000007", "0000000001", 1, 10);
-  openScreen();
+  addRequest("0001", "0000000007", QString::fromLatin1(c.situation), "ANA", "F0002");
+  addItem("0001", "0000000007", "0000000001", 1, 10);
+  open();
   // The buttons are disabled for such a request; their handlers refuse it all the same.
   for (TBtnPesquisa* button : {f->BtnPesqFilSolicitada, f->BtnPesqCtroCusto, f->BtnPesqFornecedBene,
                                f->BtnPesqCliente, f->BtnPesqProposta}) {
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Searches, TheProposalSearchRunsTheProposalCheckAfterAPick) {
-  openScreen();
+  open();
   ASSERT_TRUE(f->sbtIncluir->UserClick());
   f->mnuDadosAdic->Click();
   pick("Proposta", "0000067890");
@@ -143,7 +144,7 @@ TEST_F(Searches, TheProposalSearchRunsTheProposalCheckAfterAPick) {
 }
 
 TEST_F(Searches, TheProposalSearchOnAServerFailureOpensNoDialog) {
-  openScreen();
+  open();
   ASSERT_TRUE(f->sbtIncluir->UserClick());
   f->mnuDadosAdic->Click();
   FakeRpcServer refusing([](const QJsonObject&) {
@@ -169,20 +170,20 @@ TEST_F(Searches, TheProposalSearchOnAServerFailureOpensNoDialog) {
 }
 
 TEST_F(Searches, TheRefreshKeepsTheCurrentRequestAndReloadsItsLines) {
-  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
-  server.addItem("0001", "0000000007", "0000000001", 1, 10);
-  server.addRequest("0001", "0000000008", "P", "ANA", "F0003");
-  server.addItem("0001", "0000000008", "0000000002", 3, 10);
-  openScreen();
+  addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  addItem("0001", "0000000007", "0000000001", 1, 10);
+  addRequest("0001", "0000000008", "P", "ANA", "F0003");
+  addItem("0001", "0000000008", "0000000002", 3, 10);
+  open();
   ASSERT_TRUE(locate("0001", "0000000008"));
-  server.exec("UPDATE ITEMSOLISUPRI SET QTPRODSOLISUP = 4 WHERE NRSOLISUPRI = '0000000008'");
+  exec("UPDATE ITEMSOLISUPRI SET QTPRODSOLISUP = 4 WHERE NRSOLISUPRI = '0000000008'");
   f->sbtVerificar->UserClick();
   EXPECT_EQ(f->cdsSoliSupriNRSOLISUPRI->AsString(), "0000000008");
   EXPECT_EQ(f->cdsItensQTPRODSOLISUP->AsFloat(), 4.0);
 
   // Gone from the list: the first request is current.
-  server.exec("DELETE FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = '0000000008'");
-  server.exec("DELETE FROM SOLISUPRI WHERE NRSOLISUPRI = '0000000008'");
+  exec("DELETE FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = '0000000008'");
+  exec("DELETE FROM SOLISUPRI WHERE NRSOLISUPRI = '0000000008'");
   f->mnuVerificar->Click();
   EXPECT_EQ(f->cdsSoliSupri->RecordCount(), 1);
   EXPECT_EQ(f->cdsSoliSupriNRSOLISUPRI->AsString(), "0000000007");
@@ -199,9 +200,9 @@ class MailNotice : public Searches, public ::testing::WithParamInterface<MailCas
 
 TEST_P(MailNotice, OnlyAnExactOKIsASentNotice) {
   const MailCase& c = GetParam();
-  server.addRequest("0001", "0000000007", "P", "ANA", "F0001");
-  server.addItem("0001", "0000000007", "0000000001", 1, 10);
-  openScreen();
+  addRequest("0001", "0000000007", "P", "ANA", "F0001");
+  addItem("0001", "0000000007", "0000000001", 1, 10);
+  open();
   const QString answer = QString::fromUtf8(c.answer);
   QJsonObject sent;
   FakeRpcServer mail([&](const QJsonObject& call) {
@@ -229,9 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Searches, TheRealServerSpoolsTheNotice) {
-  server.addRequest("0001", "0000000007", "P", "ANA", "F0001");
-  server.addItem("0001", "0000000007", "0000000001", 1, 10);
-  openScreen();
+  addRequest("0001", "0000000007", "P", "ANA", "F0001");
+  addItem("0001", "0000000007", "0000000001", 1, 10);
+  open();
   ui.expectInformation("E-mail enviado com sucesso!");
   f->btnEmail->UserClick();
 }

@@ -9,7 +9,8 @@ class Validation : public EditingFixture {
  protected:
   void SetUp() override {
     EditingFixture::SetUp();
-    openScreen();
+    if (IsSkipped() || HasFatalFailure()) return;
+    open();
     ASSERT_TRUE(f->sbtIncluir->UserClick());
     ASSERT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsInsert);
   }
