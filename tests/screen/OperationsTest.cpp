@@ -23,11 +23,18 @@ class Operations : public EditingFixture {
                   {number})
         .toInt();
   }
-  // The text the server reports for a write its database refused with `message`.
-  QString databaseRefusal(const QString& message) {
-    return database().dialect() == db::Dialect::Sqlite
-               ? QStringLiteral("%1 %2 Unable to fetch row").arg(kDatabaseError, message)
-               : QStringLiteral("%1 %2").arg(kDatabaseError, message);
+  // Runs `action`, which must show one error, the server's report of what its database
+  // refused, naming `message` (each database words its own part of the report).
+  void expectDatabaseRefusal(const QString& message, const std::function<void()>& action) {
+    QStringList shown;
+    const auto scripted = ui.onFailure;
+    ui.onFailure = [&](const QString& text) { shown.append(text); };
+    action();
+    ui.onFailure = scripted;
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Unexpected error: \"%1").arg(kDatabaseError)))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(message)) << shown[0].toStdString();
   }
 };
 
@@ -117,8 +124,7 @@ TEST_F(Operations, ARefusedNewRequestLeavesTheListAndKeepsItsLinesPending) {
   startValidRequest();
   addLine("0000000001", "0101001", 1, 100);
   addLine("0000000002", "0101002", 1, 50, 350);
-  ui.expectError(databaseRefusal("linhas bloqueadas"));
-  f->sbtConfirmar->UserClick();
+  expectDatabaseRefusal("linhas bloqueadas", [&] { f->sbtConfirmar->UserClick(); });
 
   EXPECT_EQ(requestsStored(), 1);
   EXPECT_EQ(f->cdsSoliSupri->RecordCount(), 1);
