@@ -63,6 +63,36 @@ TEST_F(Operations, ANewRequestIsStoredWithItsLinesAndBecomesCurrent) {
   EXPECT_FALSE(ui.busyShown());
 }
 
+TEST_F(Operations, AStoredRequestTheFilterExcludesLeavesTheCurrentOneWhereItWas) {
+  addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  addItem("0001", "0000000007", "0000000001", 1, 10);
+  addRequest("0001", "0000000008", "P", "ANA", "F0003");
+  addItem("0001", "0000000008", "0000000002", 1, 10);
+  open();
+  // Requests up to yesterday: the new one, dated today by the server, is not among them.
+  const QString yesterday = QDate::currentDate().addDays(-1).toString("dd/MM/yyyy");
+  ui.driveModal("frmFiltroSoliSupri", [&](TForm& form) {
+    auto& dialog = static_cast<TfrmFiltroSoliSupri&>(form);
+    ASSERT_TRUE(dialog.depAteSol->UserReplaceText(yesterday));
+    ASSERT_TRUE(dialog.sbtConfirma->UserClick());
+  });
+  ASSERT_TRUE(f->sbtFiltro->UserClick());
+  ASSERT_EQ(f->cdsSoliSupri->RecordCount(), 2);
+  ASSERT_TRUE(locate("0001", "0000000008"));
+
+  startValidRequest();
+  addLine("0000000001", "0101001", 1, 100);
+  f->sbtConfirmar->UserClick();
+  EXPECT_EQ(requestsStored(), 3);
+  EXPECT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(f->cdsSoliSupri->RecordCount(), 2);
+  EXPECT_EQ(f->cdsSoliSupri->ChangeCount(), 0);
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 0);
+  EXPECT_EQ(f->cdsSoliSupriNRSOLISUPRI->AsString(), "0000000007");
+  ASSERT_EQ(f->cdsItens->RecordCount(), 1);
+  EXPECT_EQ(f->cdsItensCDPRODSOLISUP->AsString(), "0000000001");
+}
+
 TEST_F(Operations, ARequestIsChangedDeletedAndFoundAgainThroughTheScreen) {
   open();
   startValidRequest();
