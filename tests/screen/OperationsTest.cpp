@@ -226,6 +226,32 @@ TEST_F(Operations, CancelOfANewRequestRestoresTheListAndTheItemsOfTheCurrentRequ
   EXPECT_EQ(requestsStored(), 1);
 }
 
+TEST_F(Operations, WhileTheLinesHaveTheFocusTheCommandsWorkOnTheLines) {
+  addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  addItem("0001", "0000000007", "0000000001", 1, 10);
+  addItem("0001", "0000000007", "0000000002", 1, 10);
+  open();
+  f->mnuFormulario->Click();
+  ASSERT_TRUE(f->dbgItensSol->UserFocus());
+  ASSERT_TRUE(f->boFocoGrid);
+
+  ui.answerNo(kExcl);
+  f->sbtExcluir->UserClick();
+  EXPECT_EQ(f->cdsItens->RecordCount(), 2);
+  ui.answerYes(kExcl);
+  f->sbtExcluir->UserClick();
+  EXPECT_EQ(f->cdsItens->RecordCount(), 1);
+  EXPECT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(requestsStored(), 1);
+
+  f->mnuIncluir->Click();
+  EXPECT_EQ(f->cdsItens->State(), TDataSetState::dsInsert);
+  EXPECT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsBrowse);
+  // The deletion action works on a line of a new request only.
+  f->ActionDeleta->Execute();
+  EXPECT_EQ(f->cdsItens->State(), TDataSetState::dsInsert);
+}
+
 TEST_F(Operations, TheDefaultRequestedBranchMayBeMissingOrUnknown) {
   open();
   exec("UPDATE PARGERALRQM SET CDFILSOLISUP = NULL");
