@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include "db/Schema.h"
 #include "host/db/SqlConnection.h"
 
 namespace rqm::testing {
@@ -34,7 +35,7 @@ TestServer::TestServer(Storage storage,
   url_ = db::DatabaseUrl::parse(
       useFirebird ? firebird : QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("rqm.db")));
   db_ = db::openConnection(url_, connectionName_);
-  if (!db::hasSchema(db_)) db::createSchema(db_, url_.dialect, true);
+  if (!schema::hasSchema(db_)) schema::createSchema(db_, url_.dialect, true);
   exec(QStringLiteral("DELETE FROM ITEMSOLISUPRI"));
   exec(QStringLiteral("DELETE FROM SOLISUPRI"));
   exec(QStringLiteral("DELETE FROM SEQSOLISUPRI"));

@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <algorithm>
 
+#include "db/Schema.h"
 #include "host/data/Exceptions.h"
 #include "host/db/SqlConnection.h"
 
@@ -48,8 +49,8 @@ ScreenDatabase::ScreenDatabase(ScreenDatabaseKind kind, const QString& dir,
     url_ = QStringLiteral("sqlite:") + QDir(dir).filePath(QStringLiteral("rqm-demo.db"));
   }
   db_ = db::openConnection(db::DatabaseUrl::parse(url_), connectionName_);
-  if (!db::hasSchema(db_)) {
-    db::createSchema(db_, dialect(), true);
+  if (!schema::hasSchema(db_)) {
+    schema::createSchema(db_, dialect(), true);
   } else {
     resetToDemoData();
   }
@@ -70,7 +71,7 @@ db::Dialect ScreenDatabase::dialect() const {
 
 // Empties every table the demo data fill, children first, and loads the demo data again.
 void ScreenDatabase::resetToDemoData() {
-  const QString demo = db::embeddedScript(QStringLiteral("demo/demo.sql"));
+  const QString demo = schema::script(QStringLiteral("demo/demo.sql"));
   static const QRegularExpression insertInto(QStringLiteral("INSERT INTO ([A-Z_0-9]+)"));
   QStringList tables;
   for (auto match = insertInto.globalMatch(demo); match.hasNext();) {
