@@ -86,6 +86,21 @@ TEST_F(PackageTest, EachUnitStartsOnceAndEndsWithTheLastMatchingFinalize) {
   EXPECT_EQ(Filial, QStringLiteral("0002"));
 }
 
+TEST_F(PackageTest, TwoLoadersOfOnePackageStartItsUnitsOnceAndTheLastOneEndsThem) {
+  PackageLoader& first = loadPackage();
+  PackageLoader second(packageLibraryPath());
+  frmFiltroSoliSupri = reinterpret_cast<TfrmFiltroSoliSupri*>(&Filtro);
+  second.load();
+  EXPECT_NE(frmFiltroSoliSupri, nullptr) << "the filter unit started again";
+  frmFiltroSoliSupri = nullptr;
+
+  NumSoli = QStringLiteral("0000000003");
+  first.unload();
+  EXPECT_EQ(NumSoli, QStringLiteral("0000000003")) << "ended while the second loader holds it";
+  second.unload();
+  EXPECT_TRUE(NumSoli.isEmpty());
+}
+
 TEST_F(PackageTest, TwoIniProcCallsCreateOneScreenAndShowItTwice) {
   ui.whenShownModal(kFilterDialog, closeWithoutConfirming);
   openScreen();
@@ -138,6 +153,13 @@ TEST_F(PackageTest, FailedOpeningPassesTheFailureOnAndTheNextIniProcCreatesTheSc
   EXPECT_EQ(screen(), nullptr);
   EXPECT_EQ(failing.cursor(), TCursor::crDefault);
   EXPECT_FALSE(failing.busyShown());
+
+  // The plain export lets the failure through as well, for a host that calls it by name.
+  failing.armed = true;
+  auto iniProc = reinterpret_cast<void (*)()>(loadPackage().resolve("IniProc"));
+  ASSERT_NE(iniProc, nullptr);
+  EXPECT_THROW(iniProc(), Exception);
+  EXPECT_FALSE(boIdCriado);
 
   openScreen();
   ASSERT_NE(screen(), nullptr);
