@@ -124,6 +124,20 @@ TEST_F(PackageTest, TwoIniProcCallsCreateOneScreenAndShowItTwice) {
   EXPECT_EQ(ui.cursor(), TCursor::crDefault);
 }
 
+TEST_F(PackageTest, AServerDownAtTheOpeningIsReachedByTheFirstCallOnceItIsBack) {
+  ui.whenShownModal(kFilterDialog, closeWithoutConfirming);
+  network().setDown(true);
+  openScreen();
+  ASSERT_NE(screen(), nullptr);
+  EXPECT_TRUE(boIdCriado);
+
+  network().setDown(false);
+  screen()->Remote.getItens(QStringLiteral("0001"), QStringLiteral("0000000001"),
+                            *screen()->cdsItens);
+  EXPECT_GT(screen()->cdsItens->RecordCount(), 0);
+  EXPECT_EQ(network().callCount(QStringLiteral("getItens")), 1);
+}
+
 // A port whose busy animation fails once: the opening fails before the screen exists.
 class BusyAnimationFailsOnce : public ScriptedUserInterface {
  public:
