@@ -13,6 +13,7 @@
 #include "db/Schema.h"
 #include "host/data/Exceptions.h"
 #include "host/db/SqlConnection.h"
+#include "tests/appserver/TestServer.h"
 
 namespace rqm::harness {
 
@@ -117,6 +118,17 @@ QVariant ScreenDatabase::scalar(const QString& statement, const QVariantList& va
     return {};
   }
   return query.next() ? query.value(0) : QVariant();
+}
+
+void ScreenDatabase::addRequest(const QString& branch, const QString& number,
+                                const QString& situation, const QString& raiser,
+                                const QString& supplier, const QString& type, const QString& day) {
+  testing::insertRequest(db_, dialect(), branch, number, situation, raiser, supplier, type, day);
+}
+
+void ScreenDatabase::addItem(const QString& branch, const QString& number, const QString& product,
+                             double quantity, double value) {
+  testing::insertItem(db_, branch, number, product, quantity, value);
 }
 
 bool ScreenDatabase::canRenameTables() const {
