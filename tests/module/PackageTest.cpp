@@ -110,8 +110,9 @@ TEST_F(PackageTest, TwoIniProcCallsCreateOneScreenAndShowItTwice) {
   EXPECT_TRUE(first->Visible());
   EXPECT_FALSE(ui.busyShown());
   EXPECT_EQ(ui.cursor(), TCursor::crDefault);
+  // The first activation opens the filter dialog once (the dialog exists from then on).
   const qsizetype dialogsAfterFirst = ui.shownTexts(Kind::ShowModal).count(kFilterDialog);
-  EXPECT_LE(dialogsAfterFirst, 1);
+  EXPECT_EQ(dialogsAfterFirst, frmFiltroSoliSupri ? 1 : 0);
 
   first->Hide();
   openScreen();
