@@ -61,7 +61,7 @@ RpcProxy::RpcProxy(int serverPort) : server_(std::make_unique<httplib::Server>()
     response.status = answer->status;
     response.set_content(answer->body, answer->get_header_value("Content-Type"));
   };
-  // Without it every answer waits for the peer's delayed acknowledgement (some 40 ms a call).
+  // Without it every forwarded call waits for the peer's delayed acknowledgement (tens of ms).
   server_->set_tcp_nodelay(true);
   server_->Post(".*", forward);
   server_->Get(".*", forward);
