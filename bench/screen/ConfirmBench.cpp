@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "filter/Cli_Rqm00501.h"
+#include "filter/TfrmFiltroSoliSupri.h"
 #include "host/db/dtmDBGeral.h"
 #include "host/forms/TApplication.h"
 #include "host/services/Ambiente.h"
@@ -99,13 +100,19 @@ struct Session {
     s.webPort = server().port();
     Ambiente::Configure(s);
     dtmDBGeral::OpenShared(server().options().databaseUrl);
+    // The filter opens with the screen: its defaults, all dates up to today.
+    ui.whenShownModal(QStringLiteral("frmFiltroSoliSupri"), [](TForm& form) {
+      auto& dialog = static_cast<TfrmFiltroSoliSupri&>(form);
+      dialog.depDeSol->UserReplaceText(QStringLiteral("01/01/2000"));
+      dialog.sbtConfirma->UserClick();
+    });
     CriaSoliSupri();
     f = frmSoliSupri;
-    f->sbtVerificarClick(f->sbtVerificar);
   }
   ~Session() {
     Application().DestroyAllForms();
     frmSoliSupri = nullptr;
+    frmFiltroSoliSupri = nullptr;
     boIdCriado = false;
     dtmDBGeral::CloseShared();
   }
