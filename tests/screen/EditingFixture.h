@@ -47,6 +47,14 @@ class EditingFixture : public harness::ScreenSession {
          {branch, number, product, quantity, value, quantity * value});
   }
 
+  // A request of ANA's of branch 0001 for supplier F0003, with one line of `product`.
+  void storeRequest(const QString& number, const QString& situation,
+                    const QString& product = QStringLiteral("0000000001"), double quantity = 1) {
+    addRequest(QStringLiteral("0001"), number, situation, QStringLiteral("ANA"),
+               QStringLiteral("F0003"));
+    addItem(QStringLiteral("0001"), number, product, quantity, 10);
+  }
+
   // The screen as ANA opens it, the filter confirmed with its defaults.
   TfrmSoliSupri& open() {
     openAs(QStringLiteral("ANA"));

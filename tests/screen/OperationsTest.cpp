@@ -64,10 +64,8 @@ TEST_F(Operations, ANewRequestIsStoredWithItsLinesAndBecomesCurrent) {
 }
 
 TEST_F(Operations, AStoredRequestTheFilterExcludesLeavesTheCurrentOneWhereItWas) {
-  addRequest("0001", "0000000007", "P", "ANA", "F0003");
-  addItem("0001", "0000000007", "0000000001", 1, 10);
-  addRequest("0001", "0000000008", "P", "ANA", "F0003");
-  addItem("0001", "0000000008", "0000000002", 1, 10);
+  storeRequest("0000000007", "P");
+  storeRequest("0000000008", "P", "0000000002");
   open();
   // Requests up to yesterday: the new one, dated today by the server, is not among them.
   const QString yesterday = QDate::currentDate().addDays(-1).toString("dd/MM/yyyy");
@@ -116,8 +114,7 @@ TEST_F(Operations, ARequestIsChangedDeletedAndFoundAgainThroughTheScreen) {
 }
 
 TEST_F(Operations, AConfirmOnStaleDataUndoesTheHeaderAndKeepsTheLineChanges) {
-  addRequest("0001", "0000000007", "P", "ANA", "F0003");
-  addItem("0001", "0000000007", "0000000001", 1, 10);
+  storeRequest("0000000007", "P");
   open();
   f->sbtAlterar->UserClick();
   f->mmoObservacao->UserReplaceText("minha");
@@ -173,10 +170,8 @@ TEST_F(Operations, ARefusedNewRequestLeavesTheListAndKeepsItsLinesPending) {
 }
 
 TEST_F(Operations, ADeletionTheServerRefusesBringsTheRequestBack) {
-  addRequest("0001", "0000000007", "P", "ANA", "F0003");
-  addItem("0001", "0000000007", "0000000001", 1, 10);
-  addRequest("0001", "0000000008", "P", "ANA", "F0003");
-  addItem("0001", "0000000008", "0000000002", 3, 10);
+  storeRequest("0000000007", "P");
+  storeRequest("0000000008", "P", "0000000002", 3);
   open();
   ASSERT_TRUE(locate("0001", "0000000007"));
   // Approved meanwhile: the server refuses to delete it.
@@ -197,10 +192,8 @@ TEST_F(Operations, ADeletionTheServerRefusesBringsTheRequestBack) {
 }
 
 TEST_F(Operations, ChangesAreRefusedForReleasedAndConcludedRequests) {
-  addRequest("0001", "0000000001", "L", "ANA", "F0003");
-  addItem("0001", "0000000001", "0000000001", 1, 10);
-  addRequest("0001", "0000000002", "C", "ANA", "F0003");
-  addItem("0001", "0000000002", "0000000001", 1, 10);
+  storeRequest("0000000001", "L");
+  storeRequest("0000000002", "C");
   open();
   for (const auto& [number, message] : {std::pair{"0000000001", "Solicitação está Liberada."},
                                         std::pair{"0000000002", "Solicitação está Concluída."}}) {
@@ -212,8 +205,7 @@ TEST_F(Operations, ChangesAreRefusedForReleasedAndConcludedRequests) {
 }
 
 TEST_F(Operations, CancelOfANewRequestRestoresTheListAndTheItemsOfTheCurrentRequest) {
-  addRequest("0001", "0000000007", "P", "ANA", "F0003");
-  addItem("0001", "0000000007", "0000000001", 1, 10);
+  storeRequest("0000000007", "P");
   open();
   startValidRequest();
   addLine("0000000002", "0101002", 1, 50, 350);
@@ -227,8 +219,7 @@ TEST_F(Operations, CancelOfANewRequestRestoresTheListAndTheItemsOfTheCurrentRequ
 }
 
 TEST_F(Operations, WhileTheLinesHaveTheFocusTheCommandsWorkOnTheLines) {
-  addRequest("0001", "0000000007", "P", "ANA", "F0003");
-  addItem("0001", "0000000007", "0000000001", 1, 10);
+  storeRequest("0000000007", "P");
   addItem("0001", "0000000007", "0000000002", 1, 10);
   open();
   f->mnuFormulario->Click();

@@ -87,8 +87,7 @@ TEST_F(Searches, TheTypeSearchEmptiesTheLinesOnlyForAnotherType) {
 }
 
 TEST_F(Searches, APickPutsABrowsedPendingRequestIntoEdit) {
-  addRequest("0001", "0000000007", "P", "ANA", "F0003");
-  addItem("0001", "0000000007", "0000000001", 1, 10);
+  storeRequest("0000000007", "P");
   open();
   f->mnuDadosAdic->Click();
   pick("Cliente", "Comércio Atlântico Ltda", 1);
@@ -170,10 +169,8 @@ TEST_F(Searches, TheProposalSearchOnAServerFailureOpensNoDialog) {
 }
 
 TEST_F(Searches, TheRefreshKeepsTheCurrentRequestAndReloadsItsLines) {
-  addRequest("0001", "0000000007", "P", "ANA", "F0003");
-  addItem("0001", "0000000007", "0000000001", 1, 10);
-  addRequest("0001", "0000000008", "P", "ANA", "F0003");
-  addItem("0001", "0000000008", "0000000002", 3, 10);
+  storeRequest("0000000007", "P");
+  storeRequest("0000000008", "P", "0000000002", 3);
   open();
   ASSERT_TRUE(locate("0001", "0000000008"));
   exec("UPDATE ITEMSOLISUPRI SET QTPRODSOLISUP = 4 WHERE NRSOLISUPRI = '0000000008'");
