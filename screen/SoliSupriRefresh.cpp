@@ -42,14 +42,11 @@ void TfrmSoliSupri::sbtVerificarClick(TObject*) {
 }
 
 void TfrmSoliSupri::btnEmailClick(TObject*) {
-  QString answer;
-  {
-    rqm::BusyAnimation busy;
-    answer = Remote.EnviaEmail(
-        cdsSoliSupriCDFILISOLI->AsString(), cdsSoliSupriNRSOLISUPRI->AsString(),
-        cdsSoliSupriCDFORNBENEF->AsString(), cdsSoliSupriIDSITUSOLISUP->AsString(),
-        cdsSoliSupriCDOPERSOLI->AsString());
-  }
+  // The call shows the busy animation and hides it before any answer is shown.
+  const QString answer =
+      Remote.EnviaEmail(cdsSoliSupriCDFILISOLI->AsString(), cdsSoliSupriNRSOLISUPRI->AsString(),
+                        cdsSoliSupriCDFORNBENEF->AsString(), cdsSoliSupriIDSITUSOLISUP->AsString(),
+                        cdsSoliSupriCDOPERSOLI->AsString());
   if (answer == kMailSent) {
     rqm::userInterface().showMessage(Msg(QStringLiteral("Enviada")), mtInformation, mbOK);
     return;

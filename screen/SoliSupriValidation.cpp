@@ -39,10 +39,11 @@ void TfrmSoliSupri::recovering(TTabSheet* page, TControl* codeEdit,
   try {
     steps();
   } catch (...) {
-    if (pgcPadrao->ActivePage() != page) showPage(page);
-    // The failure that brought us here is the one reported; leaving the focused control may
-    // fail on its own check, which then has shown its message already.
+    // The failure that brought us here is the one reported. Showing the page (the additional
+    // one asks the server for the proposal's name) or leaving the focused control (whose own
+    // check may refuse, with its message shown) may fail in turn; the focus then stays.
     try {
+      if (pgcPadrao->ActivePage() != page) showPage(page);
       codeEdit->SetFocus();
     } catch (...) {
     }

@@ -187,6 +187,23 @@ TEST_F(Searches, TheRefreshKeepsTheCurrentRequestAndReloadsItsLines) {
   EXPECT_FALSE(ui.busyShown());
 }
 
+TEST_F(Searches, TheRefreshUsesTheDialogsCriteriaEvenWhenNotConfirmed) {
+  storeRequest("0000000007", "P");
+  storeRequest("0000000008", "L");
+  open();
+  ASSERT_EQ(f->cdsSoliSupri->RecordCount(), 2);
+  ui.driveModal("frmFiltroSoliSupri", [](TForm& form) {
+    auto& dialog = static_cast<TfrmFiltroSoliSupri&>(form);
+    ASSERT_TRUE(dialog.chbLiberada->UserCheck(true));
+    ASSERT_TRUE(dialog.sbtCancela->UserClick());
+  });
+  ASSERT_TRUE(f->sbtFiltro->UserClick());
+  ASSERT_EQ(f->cdsSoliSupri->RecordCount(), 2);
+  ASSERT_TRUE(f->sbtVerificar->UserClick());
+  EXPECT_EQ(f->cdsSoliSupri->RecordCount(), 1);
+  EXPECT_EQ(f->cdsSoliSupriNRSOLISUPRI->AsString(), "0000000008");
+}
+
 struct MailCase {
   const char* name;
   const char* answer;
