@@ -62,15 +62,23 @@ void TfrmSoliSupri::sbtCancelarClick(TObject* Sender) {
   if (msgMensagensPadroes->ShowMsg(QStringLiteral("Canc"), mtConfirmation, mbYes | mbNo, 0) !=
       mrYes)
     return;
+  bool linesUndone = false;
   if (cdsItens->Active()) {
     if (cdsItens->ChangeCount() > 0) {
       cdsItens->CancelUpdates();
       cdsItens->MergeChangeLog();
+      linesUndone = true;
     } else {
       cdsItens->Cancel();
     }
   }
-  if (requestEditing()) TfrmPadrao::sbtCancelarClick(Sender);
+  if (requestEditing()) {
+    TfrmPadrao::sbtCancelarClick(Sender);
+  } else if (linesUndone && !cdsSoliSupri->IsEmpty()) {
+    // Lines left pending by a refused confirm of a new request belong to no listed request:
+    // with them gone, the current request shows its own lines again.
+    cdsSoliSupriAfterScroll(*cdsSoliSupri);
+  }
   HabilitaBotao();
 }
 

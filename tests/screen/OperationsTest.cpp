@@ -145,7 +145,7 @@ TEST_F(Operations, AConfirmOnStaleDataUndoesTheHeaderAndKeepsTheLineChanges) {
 }
 
 TEST_F(Operations, ARefusedNewRequestLeavesTheListAndKeepsItsLinesPending) {
-  addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  storeRequest("0000000007", "P");
   open();
   database().failWritesTo("ITEMSOLISUPRI", "linhas bloqueadas");
   startValidRequest();
@@ -167,6 +167,10 @@ TEST_F(Operations, ARefusedNewRequestLeavesTheListAndKeepsItsLinesPending) {
   f->sbtCancelar->UserClick();
   EXPECT_EQ(f->cdsItens->ChangeCount(), 0);
   EXPECT_FALSE(f->sbtConfirmar->Enabled());
+  // The request shown has its own line again, and may be changed.
+  ASSERT_EQ(f->cdsItens->RecordCount(), 1);
+  EXPECT_EQ(f->cdsItensCDPRODSOLISUP->AsString(), "0000000001");
+  EXPECT_TRUE(f->sbtAlterar->Enabled());
 }
 
 TEST_F(Operations, ADeletionTheServerRefusesBringsTheRequestBack) {
