@@ -247,6 +247,31 @@ TEST_F(Operations, WhileTheLinesHaveTheFocusTheCommandsWorkOnTheLines) {
   EXPECT_EQ(f->cdsItens->State(), TDataSetState::dsInsert);
 }
 
+TEST_F(Operations, AfterANewRequestWasStartedALineDeletionWaitsForTheConfirm) {
+  storeRequest("0000000007", "P");
+  addItem("0001", "0000000007", "0000000002", 1, 10);
+  open();
+  f->sbtIncluir->UserClick();
+  ui.answerYes(kCanc);
+  f->sbtCancelar->UserClick();
+  ASSERT_EQ(f->cdsItens->RecordCount(), 2);
+
+  f->mnuFormulario->Click();
+  ASSERT_TRUE(f->dbgItensSol->UserFocus());
+  ui.answerYes(kExcl);
+  f->sbtExcluir->UserClick();
+  EXPECT_EQ(f->cdsItens->RecordCount(), 1);
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 1);
+  EXPECT_EQ(network().callCount("SetItens"), 0);
+  EXPECT_TRUE(f->sbtConfirmar->Enabled());
+  EXPECT_TRUE(f->sbtCancelar->Enabled());
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ITEMSOLISUPRI").toInt(), 2);
+
+  f->sbtConfirmar->UserClick();
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ITEMSOLISUPRI").toInt(), 1);
+}
+
 TEST_F(Operations, TheDefaultRequestedBranchMayBeMissingOrUnknown) {
   open();
   exec("UPDATE PARGERALRQM SET CDFILSOLISUP = NULL");
