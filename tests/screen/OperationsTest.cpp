@@ -144,6 +144,27 @@ TEST_F(Operations, AConfirmOnStaleDataUndoesTheHeaderAndKeepsTheLineChanges) {
   EXPECT_EQ(scalar("SELECT QTPRODSOLISUP FROM ITEMSOLISUPRI").toDouble(), 5.0);
 }
 
+TEST_F(Operations, AConfirmLostOnTheWayUndoesTheHeaderAndKeepsTheLineChanges) {
+  storeRequest("0000000007", "P");
+  open();
+  f->sbtAlterar->UserClick();
+  f->mmoObservacao->UserReplaceText("minha");
+  f->cdsItens->Edit();
+  f->cdsItensQTPRODSOLISUP->SetAsFloat(5);
+  f->cdsItens->Post();
+  network().refuse("ConfirmaSoli");
+  ui.expectError(
+      QStringLiteral("O servidor de aplicação 127.0.0.1:%1 respondeu com o estado HTTP 503.")
+          .arg(network().port()));
+  f->sbtConfirmar->UserClick();
+  EXPECT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(f->cdsSoliSupriDSOBSSOLISUP->AsString(), "obs");
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 1);
+  EXPECT_EQ(f->cdsItensQTPRODSOLISUP->AsFloat(), 5.0);
+  EXPECT_FALSE(ui.busyShown());
+  EXPECT_EQ(scalar("SELECT DSOBSSOLISUP FROM SOLISUPRI").toString(), "obs");
+}
+
 TEST_F(Operations, ARefusedNewRequestLeavesTheListAndKeepsItsLinesPending) {
   storeRequest("0000000007", "P");
   open();
