@@ -274,6 +274,24 @@ INSTANTIATE_TEST_SUITE_P(
                       PeriodCase{"none", "", "", kNoLines, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A stored request keeps its type and requesting branch: in Edit neither is checked, even at
+// saving.
+class ValidationOfAStoredRequest : public EditingFixture {};
+
+TEST_F(ValidationOfAStoredRequest, LeavesTypeAndRequestingBranchUnchecked) {
+  addRequest("0001", "0000000007", "P", "ANA", "F0003", "009");
+  addItem("0001", "0000000007", "0000000001", 1, 10);
+  open();
+  ASSERT_TRUE(f->sbtAlterar->UserClick());
+  EXPECT_FALSE(f->dbeCdTipoSup->Enabled());
+  EXPECT_FALSE(f->dbeCdFiliSolicitante->Enabled());
+  f->mmoObservacao->UserType(" revista");
+  f->sbtConfirmar->UserClick();
+  EXPECT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(scalar("SELECT DSOBSSOLISUP FROM SOLISUPRI").toString(), "obs revista");
+  EXPECT_EQ(scalar("SELECT CDTIPOSUPRI FROM SOLISUPRI").toString(), "009");
+}
+
 TEST_F(Validation, ConfirmWithoutLinesStartsALineAndSendsNothing) {
   fillValidHeader();
   ui.expectError(kNoLines);
