@@ -8,23 +8,6 @@ namespace {
 
 const QString kServerName = QStringLiteral("Rqm00500.rdmSoliSupri");
 
-// The busy animation for one remote call, unless the caller already shows it: then the caller
-// hides it too.
-class CallAnimation {
- public:
-  CallAnimation(TForm* mainForm, bool wanted) : mine_(wanted && !Showavi::Ativa()) {
-    if (mine_) Showavi::ActiveShowAvi(mainForm, 1);
-  }
-  ~CallAnimation() {
-    if (mine_) Showavi::DeactiveShowAvi();
-  }
-  CallAnimation(const CallAnimation&) = delete;
-  CallAnimation& operator=(const CallAnimation&) = delete;
-
- private:
-  bool mine_;
-};
-
 RecordPacket packetOf(const QVariant& payload) {
   if (payload.metaType() != QMetaType::fromType<RecordPacket>())
     throw Exception(QStringLiteral("O servidor de aplicação não devolveu um pacote de registros."));
@@ -68,7 +51,7 @@ void TSoliSupriServer::GetFiltroSoliSupri(QString& ListaTipoSup, QString& ListaF
                                           QString& CodSituacao, const QDateTime& DataDe,
                                           const QDateTime& DataAte, const QString& Operador,
                                           TClientDataSet& cdsSoliSupri) {
-  CallAnimation busy(mainForm_, true);
+  rqm::BusyAnimation busy(mainForm_);
   const QVariant result =
       server().Call(QStringLiteral("GetFiltroSoliSupri"),
                     {TRemoteArg::ByRef(ListaTipoSup), TRemoteArg::ByRef(ListaFornBenef),
@@ -83,7 +66,7 @@ void TSoliSupriServer::getItens(const QString& CdFiliSoli, const QString& NrSoli
 }
 
 void TSoliSupriServer::SetSoliSupri(TClientDataSet& cdsSoliSupri) {
-  CallAnimation busy(mainForm_, true);
+  rqm::BusyAnimation busy(mainForm_);
   try {
     const QVariant result =
         server().Call(QStringLiteral("SetSoliSupri"), {pendingDelta(cdsSoliSupri)});
@@ -96,7 +79,7 @@ void TSoliSupriServer::SetSoliSupri(TClientDataSet& cdsSoliSupri) {
 }
 
 QString TSoliSupriServer::ConfirmaSoli(TClientDataSet& cdsSoliSupri, TClientDataSet& cdsItens) {
-  CallAnimation busy(mainForm_, true);
+  rqm::BusyAnimation busy(mainForm_);
   QVariant deltaSoli = pendingDelta(cdsSoliSupri);
   QVariant deltaItens = pendingDelta(cdsItens);
   try {
@@ -116,7 +99,7 @@ QString TSoliSupriServer::ConfirmaSoli(TClientDataSet& cdsSoliSupri, TClientData
 QString TSoliSupriServer::EnviaEmail(const QString& CdFiliSoli, const QString& NrSoliSupri,
                                      const QString& CdFornBenef, const QString& IdSituSoliSup,
                                      const QString& CdOperSoli) {
-  CallAnimation busy(mainForm_, true);
+  rqm::BusyAnimation busy(mainForm_);
   return server()
       .Call(QStringLiteral("EnviaEmail"),
             {CdFiliSoli, NrSoliSupri, CdFornBenef, IdSituSoliSup, CdOperSoli})
@@ -129,7 +112,7 @@ void TSoliSupriServer::getProposta(const QString& NrProposta, TClientDataSet& qr
 }
 
 void TSoliSupriServer::SetItens(TClientDataSet& cdsItens) {
-  CallAnimation busy(mainForm_, true);
+  rqm::BusyAnimation busy(mainForm_);
   try {
     const QVariant result = server().Call(QStringLiteral("SetItens"), {pendingDelta(cdsItens)});
     Consiste::CheckResultServ(result, true, 0);

@@ -47,7 +47,10 @@ bool sameKeyValue(const QVariant& stored, const QVariant& wanted, TFieldType typ
 
 TClientDataSet::TClientDataSet(QString name) : name_(std::move(name)) {}
 
-TClientDataSet::~TClientDataSet() = default;
+TClientDataSet::~TClientDataSet() {
+  for (TDataSetObserver* o : std::vector(observers_))
+    o->observedDestroying(this);
+}
 
 TField& TClientDataSet::AddField(const QString& name, TFieldType type, int size,
                                  const QString& label) {
@@ -534,3 +537,15 @@ bool TClientDataSet::focusField(TField& field) {
     if (o->dataSetFocusControl(field)) return true;
   return false;
 }
+
+namespace rqm {
+void declareFields(TClientDataSet& dataSet, std::initializer_list<FieldDecl> fields) {
+  for (const FieldDecl& d : fields) {
+    TField& field = dataSet.AddField(d.name, d.type, d.size, d.label);
+    field.Visible = d.visible;
+    field.EditMask = d.editMask;
+    field.ReadOnly = d.readOnly;
+    if (d.member) *d.member = &field;
+  }
+}
+}  // namespace rqm

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -131,3 +132,20 @@ class TClientDataSet {
   mutable int readOverride_ = -1;
   std::vector<TDataSetObserver*> observers_;
 };
+
+namespace rqm {
+// One line of a record set's field table: the typed member through which code names the field
+// (null for one it never names), then the declaration, in the set's field order.
+struct FieldDecl {
+  TField** member;
+  QString name;
+  TFieldType type;
+  int size = 0;
+  QString label = {};
+  bool visible = true;
+  QString editMask = {};
+  bool readOnly = false;
+};
+// Declares the fields of a closed set and fills the typed members.
+void declareFields(TClientDataSet& dataSet, std::initializer_list<FieldDecl> fields);
+}  // namespace rqm

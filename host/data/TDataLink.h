@@ -13,4 +13,7 @@ class TDataSetObserver {
   virtual void dataSetUpdateRecord() {}
   // Asks for the focus on the control that shows `field`; true when one took it.
   virtual bool dataSetFocusControl(TField& field) { return false; }
+  // The observed record set, or data source, is being destroyed: forget it. Whatever links to
+  // one is told, so a form may declare its record sets, sources and controls in any order.
+  virtual void observedDestroying(const void* observed) {}
 };

@@ -8,6 +8,12 @@ TDataSource::TDataSource(QString name, TClientDataSet* dataSet) : name_(std::mov
 
 TDataSource::~TDataSource() {
   if (dataSet_) dataSet_->RemoveObserver(this);
+  for (TDataSetObserver* link : std::vector(links_))
+    link->observedDestroying(this);
+}
+
+void TDataSource::observedDestroying(const void* observed) {
+  if (observed == dataSet_) SetDataSet(nullptr);
 }
 
 void TDataSource::SetDataSet(TClientDataSet* dataSet) {

@@ -32,9 +32,39 @@ class TDataSource : public TDataSetObserver {
   void dataSetDataChanged(TField* field) override;
   void dataSetUpdateRecord() override;
   bool dataSetFocusControl(TField& field) override;
+  void observedDestroying(const void* observed) override;
 
  private:
   QString name_;
   TClientDataSet* dataSet_ = nullptr;
   std::vector<TDataSetObserver*> links_;
 };
+
+namespace rqm {
+// A reference to a data source for components that only name one (a search button's rows): it
+// reads as a plain pointer and becomes null when the source is destroyed.
+class DataSourceRef : public TDataSetObserver {
+ public:
+  DataSourceRef() = default;
+  ~DataSourceRef() override { *this = nullptr; }
+  DataSourceRef(const DataSourceRef&) = delete;
+  DataSourceRef& operator=(const DataSourceRef&) = delete;
+
+  DataSourceRef& operator=(TDataSource* source) {
+    if (source_) source_->RemoveLink(this);
+    source_ = source;
+    if (source_) source_->AddLink(this);
+    return *this;
+  }
+  operator TDataSource*() const { return source_; }
+  TDataSource* operator->() const { return source_; }
+  TDataSource& operator*() const { return *source_; }
+
+  void observedDestroying(const void* observed) override {
+    if (observed == source_) *this = nullptr;
+  }
+
+ private:
+  TDataSource* source_ = nullptr;
+};
+}  // namespace rqm

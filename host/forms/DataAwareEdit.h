@@ -3,6 +3,7 @@
 
 #include "host/data/TField.h"
 #include "host/forms/EditMask.h"
+#include "host/forms/Events.h"
 #include "host/forms/FieldLink.h"
 
 class TForm;
@@ -63,7 +64,7 @@ class DataAwareEdit : public Base {
     if (!Base::beforeTyping(key)) return false;
     TField* f = link_.field();
     if (!f || f->ReadOnly) return false;
-    if (key != QChar(8) && !key.isNull() && !isValidCharFor(*f, key)) return false;
+    if (key != rqm::keys::Backspace && !key.isNull() && !isValidCharFor(*f, key)) return false;
     return link_.edit();
   }
   // Escape gives the field's value back.

@@ -63,7 +63,7 @@ QString TDateEditPlus::DiaSemana() const {
 }
 
 bool TDateEditPlus::beforeTyping(QChar key) {
-  if (key != QChar(8) && !key.isDigit() && key != QLatin1Char('/')) return false;
+  if (key != rqm::keys::Backspace && !key.isDigit() && key != QLatin1Char('/')) return false;
   return TEdit::beforeTyping(key);
 }
 

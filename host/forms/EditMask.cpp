@@ -1,5 +1,7 @@
 #include "host/forms/EditMask.h"
 
+#include "host/forms/Events.h"
+
 namespace rqm {
 
 EditMask::EditMask(const QString& mask) : text_(mask) {
@@ -203,7 +205,7 @@ bool EditMask::isComplete(const QString& text) const {
 
 bool EditMask::type(QString& text, QChar key, bool replaceAll) const {
   QString chars = replaceAll ? QString() : charactersOf(text);
-  if (key == QChar(8)) {
+  if (key == rqm::keys::Backspace) {
     if (replaceAll) {
       text.clear();
       return true;

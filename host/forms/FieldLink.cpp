@@ -20,6 +20,10 @@ void FieldLink::setDataSource(TDataSource* source) {
   sync();
 }
 
+void FieldLink::observedDestroying(const void* observed) {
+  if (observed == source_) setDataSource(nullptr);
+}
+
 void FieldLink::setDataField(const QString& name) {
   fieldName_ = name;
   sync();

@@ -45,6 +45,7 @@ class FieldLink : public TDataSetObserver {
   void dataSetDataChanged(TField* field) override;
   void dataSetUpdateRecord() override;
   bool dataSetFocusControl(TField& field) override;
+  void observedDestroying(const void* observed) override;
 
  private:
   void sync();

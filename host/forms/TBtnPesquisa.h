@@ -11,7 +11,7 @@ class TBtnPesquisa : public TButtonFlat {
 
   TControl* Associate = nullptr;  // the code field it stands beside
   QString Title;
-  TDataSource* DataSource = nullptr;
+  rqm::DataSourceRef DataSource;
   QString EmptyError;  // shown instead of the search when there are no rows
 
   // Before the search: the screen prepares the rows, or sets the flag false (or aborts) to

@@ -30,6 +30,9 @@ class TDBGrid::Link : public TDataSetObserver {
     grid_.Changed();
   }
   void dataSetUpdateRecord() override { grid_.writeEditor(); }
+  void observedDestroying(const void* observed) override {
+    if (observed == grid_.source_) grid_.SetDataSource(nullptr);
+  }
   bool dataSetFocusControl(TField& field) override {
     const int column = grid_.ColumnOfField(&field);
     if (column < 0 || !grid_.CanFocus()) return false;
@@ -296,8 +299,7 @@ void TDBGrid::tab() {
 void TDBGrid::typeKey(QChar key) {
   if (OnKeyPress) OnKeyPress(this, key);
   if (key.isNull()) return;
-  const ushort code = key.unicode();
-  if (code == 27) {
+  if (key == rqm::keys::Escape) {
     if (editorOpen_ && editorModified_) {
       openEditor();
     } else if (TClientDataSet* set = DataSet(); set && set->Active()) {
@@ -305,19 +307,19 @@ void TDBGrid::typeKey(QChar key) {
     }
     return;
   }
-  if (code == 9) {
+  if (key == rqm::keys::Tab) {
     if (options_.testFlag(dgTabs)) tab();
     return;
   }
-  if (code == 13) {
+  if (key == rqm::keys::Enter) {
     writeEditor();
     closeEditor();
     return;
   }
-  if (code != 8 && code < 32) return;
+  if (key != rqm::keys::Backspace && key.unicode() < 32) return;
   if (!canEditCell()) return;
   TField* field = SelectedField();
-  if (code != 8 && !rqm::isValidCharFor(*field, key)) return;
+  if (key != rqm::keys::Backspace && !rqm::isValidCharFor(*field, key)) return;
   if (!editorOpen_) {
     if (!source_->Edit()) return;
     openEditor();
@@ -326,7 +328,7 @@ void TDBGrid::typeKey(QChar key) {
   QString text = editorText_;
   if (!mask.isEmpty()) {
     if (!mask.type(text, key, editorAllSelected_)) return;
-  } else if (code == 8) {
+  } else if (key == rqm::keys::Backspace) {
     if (editorAllSelected_)
       text.clear();
     else
@@ -429,5 +431,5 @@ bool TDBGrid::UserDeleteRow() {
 }
 
 bool TDBGrid::UserEscape() {
-  return UserType(QString(QChar(27)));
+  return UserType(QString(rqm::keys::Escape));
 }

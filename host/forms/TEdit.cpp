@@ -65,13 +65,12 @@ bool TCustomEdit::beforeTyping(QChar) {
 void TCustomEdit::typeKey(QChar key) {
   if (OnKeyPress) OnKeyPress(this, key);
   if (key.isNull()) return;
-  const ushort code = key.unicode();
-  if (code == 27) {
+  if (key == rqm::keys::Escape) {
     undoTyping();
     return;
   }
-  const bool isReturn = code == 13 && takesReturns();
-  if (code != 8 && code < 32 && !isReturn) return;
+  const bool isReturn = key == rqm::keys::Enter && takesReturns();
+  if (key != rqm::keys::Backspace && key.unicode() < 32 && !isReturn) return;
   if (!beforeTyping(key)) return;
   if (consumeKey(key)) return;
 
@@ -79,7 +78,7 @@ void TCustomEdit::typeKey(QChar key) {
   const rqm::EditMask mask(effectiveMask());
   if (!mask.isEmpty() && !isReturn) {
     if (!mask.type(text, key, allSelected_)) return;
-  } else if (code == 8) {
+  } else if (key == rqm::keys::Backspace) {
     if (allSelected_)
       text.clear();
     else if (!text.isEmpty())
@@ -109,7 +108,7 @@ bool TCustomEdit::UserReplaceText(const QString& text) {
       [&] {
         allSelected_ = true;
         if (text.isEmpty()) {
-          typeKey(QChar(8));
+          typeKey(rqm::keys::Backspace);
           return;
         }
         for (const QChar c : text)

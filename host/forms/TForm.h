@@ -13,6 +13,7 @@
 #include "host/data/TClientDataSet.h"
 #include "host/data/TDataSource.h"
 #include "host/forms/Dialogs.h"
+#include "host/forms/FormLayout.h"
 #include "host/forms/TControl.h"
 
 class TMenuItem;
@@ -52,6 +53,16 @@ class TForm : public TObject {
     if constexpr (!std::is_same_v<P, std::nullptr_t>) attach(component, parent);
     return component;
   }
+  // One line of a form's layout table: creates the component owned by the form under `name`,
+  // stores it in the form's typed member, places it into `parent` and applies the attributes
+  // of host/forms/FormLayout.h in order.
+  template <class T, class P, class... Attributes>
+  T* Declare(T*& member, const QString& name, P parent, const Attributes&... attributes) {
+    member = Create<T>(name, parent);
+    (applyAttribute(*member, attributes), ...);
+    return member;
+  }
+
   TClientDataSet* CreateDataSet(const QString& name);
   TDataSource* CreateDataSource(const QString& name, TClientDataSet* dataSet = nullptr);
 
@@ -109,10 +120,35 @@ class TForm : public TObject {
   TCloseQueryEvent OnCloseQuery;
 
   void AddChangeListener(std::function<void(TForm&)> listener);
+
+  // Binds an event to a handler method of the form, which runs on the form object itself
+  // (virtual handlers run the override). A handler that takes a pointer where the event passes
+  // a reference gets the address.
+  template <class F, class R, class... E, class... P>
+  void Bind(std::function<R(E...)>& event, void (F::*handler)(P...)) {
+    static_assert(sizeof...(E) == sizeof...(P), "the handler takes other arguments");
+    static_assert(std::is_base_of_v<TForm, F>, "the handler is no method of a form");
+    F* form = static_cast<F*>(this);
+    event = [form, handler](E... arguments) {
+      (form->*handler)(bindArgument<P>(std::forward<E>(arguments))...);
+    };
+  }
   // Asks the view to draw the form again.
   void Repaint() { changed(); }
 
  private:
+  template <class T, class A>
+  static void applyAttribute(T& component, const A& attribute) {
+    rqm::layout::apply(component, attribute);
+  }
+  template <class P, class A>
+  static decltype(auto) bindArgument(A&& argument) {
+    if constexpr (std::is_pointer_v<P> && !std::is_pointer_v<std::remove_cvref_t<A>>)
+      return &argument;
+    else
+      return std::forward<A>(argument);
+  }
+
   void adopt(std::unique_ptr<TComponent> component);
   void attach(TControl* control, TWinControl* parent);
   void attach(TMenuItem* item, TMenuItem* parent);

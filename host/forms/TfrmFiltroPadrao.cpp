@@ -6,55 +6,33 @@
 #include "host/forms/UserInterfacePort.h"
 
 TfrmFiltroPadrao::TfrmFiltroPadrao(QString name) : TForm(std::move(name)) {
+  using namespace rqm::layout;
   FormStyle = TFormStyle::fsDialog;
-  panMenu = Create<TPanel>(QStringLiteral("panMenu"));
-  panMenu->SetAlign(TAlign::alTop);
-  btfSaveOpc =
-      Create<TButtonFlat>(QStringLiteral("btfSaveOpc"), static_cast<TWinControl*>(panMenu));
-  btfSaveOpc->SetGlyph(QStringLiteral("salvar"));
-  btfSaveOpc->SetHint(QStringLiteral("Salvar opções"));
-  btfSaveOpc->SetCell(0, 0);
-  btfLoadOpc =
-      Create<TButtonFlat>(QStringLiteral("btfLoadOpc"), static_cast<TWinControl*>(panMenu));
-  btfLoadOpc->SetGlyph(QStringLiteral("carregar"));
-  btfLoadOpc->SetHint(QStringLiteral("Carregar opções"));
-  btfLoadOpc->SetCell(0, 1);
-  lblCodTela = Create<TLabel>(QStringLiteral("lblCodTela"), static_cast<TWinControl*>(panMenu));
-  lblCodTela->SetCell(0, 2);
 
-  grbFiltroPadrao = Create<TGroupBox>(QStringLiteral("grbFiltroPadrao"));
-  grbFiltroPadrao->SetAlign(TAlign::alClient);
-
-  panBotoes = Create<TPanel>(QStringLiteral("panBotoes"));
-  panBotoes->SetAlign(TAlign::alBottom);
-  sbtConfirma =
-      Create<TButtonFlat>(QStringLiteral("sbtConfirma"), static_cast<TWinControl*>(panBotoes));
-  sbtConfirma->SetCaption(QStringLiteral("Confirmar"));
-  sbtConfirma->SetGlyph(QStringLiteral("confirmar"));
-  sbtConfirma->SetCell(0, 0);
-  sbtCancela =
-      Create<TButtonFlat>(QStringLiteral("sbtCancela"), static_cast<TWinControl*>(panBotoes));
-  sbtCancela->SetCaption(QStringLiteral("Cancelar"));
-  sbtCancela->SetGlyph(QStringLiteral("cancelar"));
-  sbtCancela->SetCell(0, 1);
+  Declare(panMenu, "panMenu", nullptr, TAlign::alTop);
+  Declare(btfSaveOpc, "btfSaveOpc", panMenu, At{0, 0}, Glyph{"salvar"}, Hint{"Salvar opções"});
+  Declare(btfLoadOpc, "btfLoadOpc", panMenu, At{0, 1}, Glyph{"carregar"}, Hint{"Carregar opções"});
+  Declare(lblCodTela, "lblCodTela", panMenu, At{0, 2});
+  Declare(grbFiltroPadrao, "grbFiltroPadrao", nullptr, TAlign::alClient);
+  Declare(panBotoes, "panBotoes", nullptr, TAlign::alBottom);
+  Declare(sbtConfirma, "sbtConfirma", panBotoes, At{0, 0}, Label{"Confirmar"}, Glyph{"confirmar"});
+  Declare(sbtCancela, "sbtCancela", panBotoes, At{0, 1}, Label{"Cancelar"}, Glyph{"cancelar"});
   sbtCancela->ModalResult = mrCancel;
 
-  msgPadrao = Create<TMessages>(QStringLiteral("msgPadrao"));
-  ppmOpcoes = Create<TPopupMenu>(QStringLiteral("ppmOpcoes"));
-  ppmSalvarOpcoes = Create<TMenuItem>(QStringLiteral("ppmSalvarOpcoes"), ppmOpcoes);
-  ppmSalvarOpcoes->SetCaption(QStringLiteral("&Salvar opções"));
-  ppmCarregarOpcoes = Create<TMenuItem>(QStringLiteral("ppmCarregarOpcoes"), ppmOpcoes);
-  ppmCarregarOpcoes->SetCaption(QStringLiteral("&Carregar opções"));
-  PopupMenu1 = Create<TPopupMenu>(QStringLiteral("PopupMenu1"));
+  Declare(msgPadrao, "msgPadrao", nullptr);
+  Declare(ppmOpcoes, "ppmOpcoes", nullptr);
+  Declare(ppmSalvarOpcoes, "ppmSalvarOpcoes", ppmOpcoes, Label{"&Salvar opções"});
+  Declare(ppmCarregarOpcoes, "ppmCarregarOpcoes", ppmOpcoes, Label{"&Carregar opções"});
+  Declare(PopupMenu1, "PopupMenu1", nullptr);
   cdsCarregaOpcoes = CreateDataSet(QStringLiteral("cdsCarregaOpcoes"));
   cdsCarregaOpcoes->AddField(QStringLiteral("NMOPCAO"), TFieldType::ftString, 60,
                              QStringLiteral("Opção"));
 
-  OnCreate = [this](TObject* s) { FormCreate(s); };
-  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-  sbtConfirma->OnClick = [this](TObject* s) { sbtConfirmaClick(s); };
-  btfSaveOpc->OnClick = [this](TObject* s) { btfSaveOpcClick(s); };
-  btfLoadOpc->OnClick = [this](TObject* s) { btfLoadOpcClick(s); };
+  Bind(OnCreate, &TfrmFiltroPadrao::FormCreate);
+  Bind(OnClose, &TfrmFiltroPadrao::FormClose);
+  Bind(sbtConfirma->OnClick, &TfrmFiltroPadrao::sbtConfirmaClick);
+  Bind(btfSaveOpc->OnClick, &TfrmFiltroPadrao::btfSaveOpcClick);
+  Bind(btfLoadOpc->OnClick, &TfrmFiltroPadrao::btfLoadOpcClick);
   ppmSalvarOpcoes->OnClick = [this](TObject*) { btfSaveOpc->Click(); };
   ppmCarregarOpcoes->OnClick = [this](TObject*) { btfLoadOpc->Click(); };
 }

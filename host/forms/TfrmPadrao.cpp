@@ -2,122 +2,70 @@
 
 #include "host/forms/UserInterfacePort.h"
 
-TButtonFlat* TfrmPadrao::toolButton(const QString& name, const QString& glyph, const QString& hint,
-                                    int column) {
-  auto* button = Create<TButtonFlat>(name, static_cast<TWinControl*>(panMenu));
-  button->SetGlyph(glyph);
-  button->SetHint(hint);
-  button->SetCell(0, column);
-  return button;
-}
-
-TMenuItem* TfrmPadrao::menuEntry(TMenuItem* parent, const QString& name, const QString& caption,
-                                 const QString& shortCut) {
-  auto* item = Create<TMenuItem>(name, parent);
-  item->SetCaption(caption);
-  item->SetShortCut(shortCut);
-  return item;
-}
-
 TfrmPadrao::TfrmPadrao(QString name) : TForm(std::move(name)) {
+  using namespace rqm::layout;
   FormStyle = TFormStyle::fsMDIChild;
   dtsPadrao = CreateDataSource(QStringLiteral("dtsPadrao"));
 
-  panMenu = Create<TPanel>(QStringLiteral("panMenu"));
-  panMenu->SetAlign(TAlign::alTop);
-  sbtIncluir = toolButton(QStringLiteral("sbtIncluir"), QStringLiteral("incluir"),
-                          QStringLiteral("Incluir"), 0);
-  sbtAlterar = toolButton(QStringLiteral("sbtAlterar"), QStringLiteral("alterar"),
-                          QStringLiteral("Alterar"), 1);
-  sbtExcluir = toolButton(QStringLiteral("sbtExcluir"), QStringLiteral("excluir"),
-                          QStringLiteral("Excluir"), 2);
-  sbtConfirmar = toolButton(QStringLiteral("sbtConfirmar"), QStringLiteral("confirmar"),
-                            QStringLiteral("Confirmar"), 3);
-  sbtCancelar = toolButton(QStringLiteral("sbtCancelar"), QStringLiteral("cancelar"),
-                           QStringLiteral("Cancelar"), 4);
-  sbtVerificar = toolButton(QStringLiteral("sbtVerificar"), QStringLiteral("verificar"),
-                            QStringLiteral("Atualizar"), 5);
-  btnEmail = toolButton(QStringLiteral("btnEmail"), QStringLiteral("email"),
-                        QStringLiteral("Enviar e-mail"), 6);
-  sbtImprimir = toolButton(QStringLiteral("sbtImprimir"), QStringLiteral("imprimir"),
-                           QStringLiteral("Imprimir"), 7);
-  sbtAjuda =
-      toolButton(QStringLiteral("sbtAjuda"), QStringLiteral("ajuda"), QStringLiteral("Ajuda"), 8);
-  sbtFechar = toolButton(QStringLiteral("sbtFechar"), QStringLiteral("fechar"),
-                         QStringLiteral("Fechar"), 9);
-  lblCodTela = Create<TLabel>(QStringLiteral("lblCodTela"), static_cast<TWinControl*>(panMenu));
-  lblCodTela->SetCell(0, 10);
+  Declare(panMenu, "panMenu", nullptr, TAlign::alTop);
+  Declare(sbtIncluir, "sbtIncluir", panMenu, At{0, 0}, Glyph{"incluir"}, Hint{"Incluir"});
+  Declare(sbtAlterar, "sbtAlterar", panMenu, At{0, 1}, Glyph{"alterar"}, Hint{"Alterar"});
+  Declare(sbtExcluir, "sbtExcluir", panMenu, At{0, 2}, Glyph{"excluir"}, Hint{"Excluir"});
+  Declare(sbtConfirmar, "sbtConfirmar", panMenu, At{0, 3}, Glyph{"confirmar"}, Hint{"Confirmar"});
+  Declare(sbtCancelar, "sbtCancelar", panMenu, At{0, 4}, Glyph{"cancelar"}, Hint{"Cancelar"});
+  Declare(sbtVerificar, "sbtVerificar", panMenu, At{0, 5}, Glyph{"verificar"}, Hint{"Atualizar"});
+  Declare(btnEmail, "btnEmail", panMenu, At{0, 6}, Glyph{"email"}, Hint{"Enviar e-mail"});
+  Declare(sbtImprimir, "sbtImprimir", panMenu, At{0, 7}, Glyph{"imprimir"}, Hint{"Imprimir"});
+  Declare(sbtAjuda, "sbtAjuda", panMenu, At{0, 8}, Glyph{"ajuda"}, Hint{"Ajuda"});
+  Declare(sbtFechar, "sbtFechar", panMenu, At{0, 9}, Glyph{"fechar"}, Hint{"Fechar"});
+  Declare(lblCodTela, "lblCodTela", panMenu, At{0, kScreenCodeColumn});
 
-  pgcPadrao = Create<TPageControl>(QStringLiteral("pgcPadrao"));
-  pgcPadrao->SetAlign(TAlign::alClient);
-  tshFolhaDados =
-      Create<TTabSheet>(QStringLiteral("tshFolhaDados"), static_cast<TWinControl*>(pgcPadrao));
-  tshFolhaDados->SetCaption(QStringLiteral("Folha de Dados"));
-  dbgPadrao =
-      Create<TDBGrid>(QStringLiteral("dbgPadrao"), static_cast<TWinControl*>(tshFolhaDados));
-  dbgPadrao->SetAlign(TAlign::alClient);
-  dbgPadrao->SetDataSource(dtsPadrao);
+  Declare(pgcPadrao, "pgcPadrao", nullptr, TAlign::alClient);
+  Declare(tshFolhaDados, "tshFolhaDados", pgcPadrao, Label{"Folha de Dados"});
+  Declare(dbgPadrao, "dbgPadrao", tshFolhaDados, TAlign::alClient, Source{dtsPadrao});
   dbgPadrao->SetOptions(dbgPadrao->Options() & ~TDBGridOptions(dgEditing));
-  tshFormulario =
-      Create<TTabSheet>(QStringLiteral("tshFormulario"), static_cast<TWinControl*>(pgcPadrao));
-  tshFormulario->SetCaption(QStringLiteral("Formulário"));
+  Declare(tshFormulario, "tshFormulario", pgcPadrao, Label{"Formulário"});
   pgcPadrao->SetActivePage(tshFormulario);
 
-  panNavigator = Create<TPanel>(QStringLiteral("panNavigator"));
-  panNavigator->SetAlign(TAlign::alBottom);
-  dbtNome = Create<TDBText>(QStringLiteral("dbtNome"), static_cast<TWinControl*>(panNavigator));
-  dbtNome->SetCell(0, 0);
-  dbtNome->SetDataSource(dtsPadrao);
-  dbnPadrao =
-      Create<TDBNavigator>(QStringLiteral("dbnPadrao"), static_cast<TWinControl*>(panNavigator));
-  dbnPadrao->SetCell(0, 1);
-  dbnPadrao->SetDataSource(dtsPadrao);
+  Declare(panNavigator, "panNavigator", nullptr, TAlign::alBottom);
+  Declare(dbtNome, "dbtNome", panNavigator, At{0, 0}, Source{dtsPadrao});
+  Declare(dbnPadrao, "dbnPadrao", panNavigator, At{0, 1}, Source{dtsPadrao});
   dbnPadrao->VisibleButtons = {nbFirst, nbPrior, nbNext, nbLast};
 
-  mnuMenu = Create<TMainMenu>(QStringLiteral("mnuMenu"));
+  Declare(mnuMenu, "mnuMenu", nullptr);
   SetMenu(mnuMenu);
-  mnuOperacao =
-      menuEntry(&mnuMenu->Items(), QStringLiteral("mnuOperacao"), QStringLiteral("&Operação"));
-  mnuFolhaDados =
-      menuEntry(mnuOperacao, QStringLiteral("mnuFolhaDados"), QStringLiteral("&Folha de Dados"));
-  mnuFormulario =
-      menuEntry(mnuOperacao, QStringLiteral("mnuFormulario"), QStringLiteral("F&ormulário"));
-  mnuListagem = menuEntry(mnuOperacao, QStringLiteral("mnuListagem"), QStringLiteral("&Listagem"));
-  mnuConfigImpressora = menuEntry(mnuOperacao, QStringLiteral("mnuConfigImpressora"),
-                                  QStringLiteral("&Configurar Impressora"));
-  mnuSeparador = menuEntry(mnuOperacao, QStringLiteral("mnuSeparador"), QStringLiteral("-"));
-  mnuSair = menuEntry(mnuOperacao, QStringLiteral("mnuSair"), QStringLiteral("&Fechar"));
-  mnuManutencao =
-      menuEntry(&mnuMenu->Items(), QStringLiteral("mnuManutencao"), QStringLiteral("&Manutenção"));
-  mnuIncluir = menuEntry(mnuManutencao, QStringLiteral("mnuIncluir"), QStringLiteral("&Incluir"),
-                         QStringLiteral("Ctrl+I"));
-  mnuAlterar = menuEntry(mnuManutencao, QStringLiteral("mnuAlterar"), QStringLiteral("&Alterar"),
-                         QStringLiteral("Ctrl+A"));
-  mnuExcluir = menuEntry(mnuManutencao, QStringLiteral("mnuExcluir"), QStringLiteral("&Excluir"),
-                         QStringLiteral("Ctrl+Del"));
-  mnuConfirmar = menuEntry(mnuManutencao, QStringLiteral("mnuConfirmar"),
-                           QStringLiteral("C&onfirmar"), QStringLiteral("Ctrl+G"));
-  mnuCancelar = menuEntry(mnuManutencao, QStringLiteral("mnuCancelar"), QStringLiteral("&Cancelar"),
-                          QStringLiteral("Ctrl+Z"));
-  mnuVerificar = menuEntry(mnuManutencao, QStringLiteral("mnuVerificar"),
-                           QStringLiteral("A&tualizar"), QStringLiteral("F5"));
-  mnuEmail = menuEntry(mnuManutencao, QStringLiteral("mnuEmail"), QStringLiteral("Enviar &e-mail"),
-                       QStringLiteral("Ctrl+M"));
+  TMenuItem* menuBar = &mnuMenu->Items();
+  Declare(mnuOperacao, "mnuOperacao", menuBar, Label{"&Operação"});
+  Declare(mnuFolhaDados, "mnuFolhaDados", mnuOperacao, Label{"&Folha de Dados"});
+  Declare(mnuFormulario, "mnuFormulario", mnuOperacao, Label{"F&ormulário"});
+  Declare(mnuListagem, "mnuListagem", mnuOperacao, Label{"&Listagem"});
+  Declare(mnuConfigImpressora, "mnuConfigImpressora", mnuOperacao, Label{"&Configurar Impressora"});
+  Declare(mnuSeparador, "mnuSeparador", mnuOperacao, Label{"-"});
+  Declare(mnuSair, "mnuSair", mnuOperacao, Label{"&Fechar"});
+  Declare(mnuManutencao, "mnuManutencao", menuBar, Label{"&Manutenção"});
+  Declare(mnuIncluir, "mnuIncluir", mnuManutencao, Label{"&Incluir"}, ShortCut{"Ctrl+I"});
+  Declare(mnuAlterar, "mnuAlterar", mnuManutencao, Label{"&Alterar"}, ShortCut{"Ctrl+A"});
+  Declare(mnuExcluir, "mnuExcluir", mnuManutencao, Label{"&Excluir"}, ShortCut{"Ctrl+Del"});
+  Declare(mnuConfirmar, "mnuConfirmar", mnuManutencao, Label{"C&onfirmar"}, ShortCut{"Ctrl+G"});
+  Declare(mnuCancelar, "mnuCancelar", mnuManutencao, Label{"&Cancelar"}, ShortCut{"Ctrl+Z"});
+  Declare(mnuVerificar, "mnuVerificar", mnuManutencao, Label{"A&tualizar"}, ShortCut{"F5"});
+  Declare(mnuEmail, "mnuEmail", mnuManutencao, Label{"Enviar &e-mail"}, ShortCut{"Ctrl+M"});
 
-  prdImprimir = Create<TPrintDialog>(QStringLiteral("prdImprimir"));
-  psdConfigurar = Create<TPrinterSetupDialog>(QStringLiteral("psdConfigurar"));
-  pmnNavegar = Create<TPopupMenu>(QStringLiteral("pmnNavegar"));
+  Declare(prdImprimir, "prdImprimir", nullptr);
+  Declare(psdConfigurar, "psdConfigurar", nullptr);
+  Declare(pmnNavegar, "pmnNavegar", nullptr);
   const std::pair<const char*, TNavigateBtn> moves[] = {
       {"Primeiro", nbFirst}, {"Anterior", nbPrior}, {"Próximo", nbNext}, {"Último", nbLast}};
   int index = 0;
   for (const auto& [caption, button] : moves) {
-    TMenuItem* item = menuEntry(&pmnNavegar->Items(), QStringLiteral("pmnNavegar%1").arg(++index),
-                                QString::fromUtf8(caption));
+    TMenuItem* item = nullptr;
+    Declare(item, QStringLiteral("pmnNavegar%1").arg(++index), &pmnNavegar->Items(),
+            Label{QString::fromUtf8(caption)});
     item->OnClick = [this, b = button](TObject*) { dbnPadrao->BtnClick(b); };
   }
 
-  msgPadrao = Create<TMessages>(QStringLiteral("msgPadrao"));
-  msgMensagensPadroes = Create<TMessages>(QStringLiteral("msgMensagensPadroes"));
+  Declare(msgPadrao, "msgPadrao", nullptr);
+  Declare(msgMensagensPadroes, "msgMensagensPadroes", nullptr);
   msgMensagensPadroes->Messages = {
       QStringLiteral("Excl|Confirma a exclusão do registro?"),
       QStringLiteral("Canc|Confirma o cancelamento das alterações?"),
@@ -125,34 +73,37 @@ TfrmPadrao::TfrmPadrao(QString name) : TForm(std::move(name)) {
   };
 
   // Handlers bound by name: the screen's overrides run.
-  OnCreate = [this](TObject* s) { FormCreate(s); };
-  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-  sbtIncluir->OnClick = [this](TObject* s) { sbtIncluirClick(s); };
-  sbtAlterar->OnClick = [this](TObject* s) { sbtAlterarClick(s); };
-  sbtExcluir->OnClick = [this](TObject* s) { sbtExcluirClick(s); };
-  sbtConfirmar->OnClick = [this](TObject* s) { sbtConfirmarClick(s); };
-  sbtCancelar->OnClick = [this](TObject* s) { sbtCancelarClick(s); };
-  sbtVerificar->OnClick = [this](TObject* s) { sbtVerificarClick(s); };
-  btnEmail->OnClick = [this](TObject* s) { btnEmailClick(s); };
-  sbtAjuda->OnClick = [this](TObject* s) { sbtAjudaClick(s); };
-  sbtFechar->OnClick = [this](TObject* s) { sbtFecharClick(s); };
-  pgcPadrao->OnChange = [this](TObject* s) { pgcPadraoChange(s); };
-  dtsPadrao->OnStateChange = [this](TDataSource& s) { dtsPadraoStateChange(&s); };
+  Bind(OnCreate, &TfrmPadrao::FormCreate);
+  Bind(OnClose, &TfrmPadrao::FormClose);
+  Bind(sbtIncluir->OnClick, &TfrmPadrao::sbtIncluirClick);
+  Bind(sbtAlterar->OnClick, &TfrmPadrao::sbtAlterarClick);
+  Bind(sbtExcluir->OnClick, &TfrmPadrao::sbtExcluirClick);
+  Bind(sbtConfirmar->OnClick, &TfrmPadrao::sbtConfirmarClick);
+  Bind(sbtCancelar->OnClick, &TfrmPadrao::sbtCancelarClick);
+  Bind(sbtVerificar->OnClick, &TfrmPadrao::sbtVerificarClick);
+  Bind(btnEmail->OnClick, &TfrmPadrao::btnEmailClick);
+  Bind(sbtAjuda->OnClick, &TfrmPadrao::sbtAjudaClick);
+  Bind(sbtFechar->OnClick, &TfrmPadrao::sbtFecharClick);
+  Bind(pgcPadrao->OnChange, &TfrmPadrao::pgcPadraoChange);
+  Bind(dtsPadrao->OnStateChange, &TfrmPadrao::dtsPadraoStateChange);
   // A menu entry does exactly what its button does.
   const std::pair<TMenuItem*, TButtonFlat*> commands[] = {
       {mnuIncluir, sbtIncluir},     {mnuAlterar, sbtAlterar},   {mnuExcluir, sbtExcluir},
       {mnuConfirmar, sbtConfirmar}, {mnuCancelar, sbtCancelar}, {mnuVerificar, sbtVerificar},
       {mnuEmail, btnEmail},         {mnuSair, sbtFechar}};
   for (const auto& [entry, button] : commands)
-    entry->OnClick = [b = button](TObject*) { b->Click(); };
-  mnuFolhaDados->OnClick = [this](TObject*) {
-    pgcPadrao->SetActivePage(tshFolhaDados);
-    pgcPadraoChange(pgcPadrao);
-  };
-  mnuFormulario->OnClick = [this](TObject*) {
-    pgcPadrao->SetActivePage(tshFormulario);
-    pgcPadraoChange(pgcPadrao);
-  };
+    pressesButton(entry, button);
+  mnuFolhaDados->OnClick = [this](TObject*) { showPage(tshFolhaDados); };
+  mnuFormulario->OnClick = [this](TObject*) { showPage(tshFormulario); };
+}
+
+void TfrmPadrao::pressesButton(TMenuItem* entry, TButtonFlat* button) {
+  entry->OnClick = [button](TObject*) { button->Click(); };
+}
+
+void TfrmPadrao::showPage(TTabSheet* page) {
+  pgcPadrao->SetActivePage(page);
+  pgcPadraoChange(pgcPadrao);
 }
 
 void TfrmPadrao::enableCommand(TMenuItem* entry, TButtonFlat* button, bool enabled) {

@@ -85,12 +85,13 @@ class TfrmPadrao : public TForm {
   TClientDataSet* DataSetPadrao() const { return dtsPadrao->DataSet(); }
 
  protected:
+  // The column of lblCodTela on the tool bar; a screen's own buttons go before it.
+  static constexpr int kScreenCodeColumn = 20;
   // Sets a command's menu entry, then its tool-bar button to the entry's state.
   static void enableCommand(TMenuItem* entry, TButtonFlat* button, bool enabled);
-
- private:
-  TButtonFlat* toolButton(const QString& name, const QString& glyph, const QString& hint,
-                          int column);
-  TMenuItem* menuEntry(TMenuItem* parent, const QString& name, const QString& caption,
-                       const QString& shortCut = {});
+  // The menu entry does exactly what the button does.
+  static void pressesButton(TMenuItem* entry, TButtonFlat* button);
+  // Brings a page to front and runs pgcPadraoChange, as a page changed from code raises no
+  // change event.
+  void showPage(TTabSheet* page);
 };

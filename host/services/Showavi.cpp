@@ -25,8 +25,9 @@ bool Ativa() {
 }  // namespace Showavi
 
 namespace rqm {
-BusyAnimation::BusyAnimation(TForm* mainForm, int kind) {
-  Showavi::ActiveShowAvi(mainForm, kind);
+// An animation that was already showing belongs to an outer caller: it stays up.
+BusyAnimation::BusyAnimation(TForm* mainForm, int kind) : shown_(!Showavi::Ativa()) {
+  if (shown_) Showavi::ActiveShowAvi(mainForm, kind);
 }
 
 BusyAnimation::~BusyAnimation() {

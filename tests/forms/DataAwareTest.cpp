@@ -105,7 +105,7 @@ TEST_F(DataAwareTest, CancelGivesTheControlsTheStoredValuesBack) {
 
 TEST_F(DataAwareTest, EscapeUndoesTheTyping) {
   ASSERT_TRUE(name->UserReplaceText("Outro"));
-  ASSERT_TRUE(name->UserType(QString(QChar(27))));
+  ASSERT_TRUE(name->UserType(QString(rqm::keys::Escape)));
   EXPECT_EQ(name->Text(), "Um");
   cds->Post();
   EXPECT_EQ(cds->FieldByName("NOME")->AsString(), "Um");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/forms/EditMask.h"
+#include "host/forms/Events.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(MaskTypingTest, AcceptsOnlyFittingCharactersAndConvertsCase) {
   EXPECT_FALSE(mask.type(text, '9', false));
   EXPECT_TRUE(mask.isComplete(text));
   EXPECT_EQ(mask.storedValue(text), "AB-78");
-  EXPECT_TRUE(mask.type(text, QChar(8), false));
+  EXPECT_TRUE(mask.type(text, rqm::keys::Backspace, false));
   EXPECT_EQ(text, "AB-7");
   EXPECT_TRUE(mask.type(text, 'z', true));
   EXPECT_EQ(text, "Z");

@@ -19,8 +19,9 @@ class KeyFilterTest : public rqm::test::ScriptedUiTest,
 
 // Digits, Backspace, Tab and Enter pass; everything else becomes '\0'.
 void digitsOnly(TObject*, QChar& key) {
-  const ushort c = key.unicode();
-  if (!(c == 8 || c == 9 || c == 13 || (key >= '0' && key <= '9'))) key = QChar(0);
+  if (!(key == rqm::keys::Backspace || key == rqm::keys::Tab || key == rqm::keys::Enter ||
+        key.isDigit()))
+    key = rqm::keys::None;
 }
 
 TEST_P(KeyFilterTest, FilteredCharactersNeverReachTheText) {
@@ -36,13 +37,15 @@ TEST_P(KeyFilterTest, FilteredCharactersNeverReachTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyFilterTest,
-    ::testing::Values(
-        TypingCase{"digits", "0123", "0123"},
-        TypingCase{"letters_and_blanks_dropped", "1a 2-b.3", "123"},
-        TypingCase{"backspace_deletes", QString("12") + QChar(8) + "3", "13"},
-        TypingCase{"tab_and_enter_not_inserted", QString("1") + QChar(9) + QChar(13) + "2", "12"},
-        TypingCase{"control_characters_dropped", QString("1") + QChar(1) + QChar(27) + "2", "12"},
-        TypingCase{"max_length", "123456789", "123456"}),
+    ::testing::Values(TypingCase{"digits", "0123", "0123"},
+                      TypingCase{"letters_and_blanks_dropped", "1a 2-b.3", "123"},
+                      TypingCase{"backspace_deletes", QString("12") + rqm::keys::Backspace + "3",
+                                 "13"},
+                      TypingCase{"tab_and_enter_not_inserted",
+                                 QString("1") + rqm::keys::Tab + rqm::keys::Enter + "2", "12"},
+                      TypingCase{"control_characters_dropped",
+                                 QString("1") + QChar(1) + rqm::keys::Escape + "2", "12"},
+                      TypingCase{"max_length", "123456789", "123456"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class TypingTest : public rqm::test::ScriptedUiTest {
@@ -57,7 +60,7 @@ TEST_F(TypingTest, SwallowingEveryKeyLeavesTheTextUnchanged) {
   int keys = 0;
   total->OnKeyPress = [&](TObject*, QChar& key) {
     ++keys;
-    key = QChar(0);
+    key = rqm::keys::None;
   };
   ASSERT_TRUE(total->UserType("99"));
   EXPECT_EQ(keys, 2);
@@ -100,7 +103,7 @@ TEST_F(TypingTest, AMaskedEditTakesOnlyWhatFitsTheMask) {
   edit->SetEditMask("999.999.999-99;0; ");
   ASSERT_TRUE(edit->UserType("123x4567890123"));
   EXPECT_EQ(edit->Text(), "123.456.789-01");
-  ASSERT_TRUE(edit->UserType(QString(QChar(8))));
+  ASSERT_TRUE(edit->UserType(QString(rqm::keys::Backspace)));
   EXPECT_EQ(edit->Text(), "123.456.789-0");
 }
 

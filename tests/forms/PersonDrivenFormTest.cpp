@@ -9,69 +9,64 @@ namespace {
 class frmPedido : public TfrmPadrao {
  public:
   frmPedido() : TfrmPadrao("frmPedido") {
+    using namespace rqm::layout;
+    using enum TFieldType;
     lblCodTela->SetCaption("TST00001");
     cdsPedido = CreateDataSet("cdsPedido");
-    cdsPedido->AddField("CDFILIAL", TFieldType::ftString, 4, "Filial");
-    cdsPedido->AddField("NMFILIAL", TFieldType::ftString, 40, "Nome");
-    cdsPedido->AddField("DSOBS", TFieldType::ftString, 50, "Observação");
+    rqm::declareFields(*cdsPedido, {{&cdsPedidoCDFILIAL, "CDFILIAL", ftString, 4, "Filial"},
+                                    {&cdsPedidoNMFILIAL, "NMFILIAL", ftString, 40, "Nome"},
+                                    {nullptr, "DSOBS", ftString, 50, "Observação"}});
     cdsPedido->CreateDataSet();
     dtsPadrao->SetDataSet(cdsPedido);
 
     qryFilial = CreateDataSet("qryFilial");
-    qryFilial->AddField("CDFILIAL", TFieldType::ftString, 4, "Código");
-    qryFilial->AddField("NMFILIAL", TFieldType::ftString, 40, "Filial");
+    rqm::declareFields(*qryFilial, {{&qryFilialCDFILIAL, "CDFILIAL", ftString, 4, "Código"},
+                                    {&qryFilialNMFILIAL, "NMFILIAL", ftString, 40, "Filial"}});
     rqm::test::fillRows(*qryFilial, {{"0001", "Matriz"}, {"0002", "Filial Sul"}});
     dtsFilial = CreateDataSource("dtsFilial", qryFilial);
 
-    auto* page = static_cast<TWinControl*>(tshFormulario);
-    dbeCdFilial = Create<TDBEdit>("dbeCdFilial", page);
-    dbeCdFilial->SetDataSource(dtsPadrao);
-    dbeCdFilial->SetDataField("CDFILIAL");
-    dbeCdFilial->SetColor(clInfoBk);
-    dbeCdFilial->SetCell(0, 1);
-    BtnPesqFilial = Create<TBtnPesquisa>("BtnPesqFilial", page);
+    Declare(dbeCdFilial, "dbeCdFilial", tshFormulario, At{0, 1}, Field{dtsPadrao, "CDFILIAL"},
+            Color{clInfoBk});
+    Declare(BtnPesqFilial, "BtnPesqFilial", tshFormulario, At{0, 2}, Source{dtsFilial});
+    Declare(dbeNmFilial, "dbeNmFilial", tshFormulario, At{0, 3}, Field{dtsPadrao, "NMFILIAL"},
+            Color{clBtnFace}, Disabled);
+    Declare(mmoObs, "mmoObs", tshFormulario, At{1, 0, 1, 4}, Field{dtsPadrao, "DSOBS"});
     BtnPesqFilial->Associate = dbeCdFilial;
     BtnPesqFilial->Title = "Filial";
-    BtnPesqFilial->DataSource = dtsFilial;
     BtnPesqFilial->EmptyError = "Não há filial cadastrada.";
-    BtnPesqFilial->SetCell(0, 2);
-    dbeNmFilial = Create<TDBEdit>("dbeNmFilial", page);
-    dbeNmFilial->SetDataSource(dtsPadrao);
-    dbeNmFilial->SetDataField("NMFILIAL");
-    dbeNmFilial->SetEnabled(false);
-    dbeNmFilial->SetColor(clBtnFace);
-    dbeNmFilial->SetCell(0, 3);
-    mmoObs = Create<TDBMemo>("mmoObs", page);
-    mmoObs->SetDataSource(dtsPadrao);
-    mmoObs->SetDataField("DSOBS");
-    mmoObs->SetCell(1, 0, 1, 4);
 
-    dbeCdFilial->OnKeyPress = [](TObject*, QChar& key) {
-      if (!(key.isDigit() || key == QChar(8) || key == QChar(9) || key == QChar(13)))
-        key = QChar(0);
-    };
-    dbeCdFilial->OnChange = [this](TObject*) {
-      const TDataSetState s = cdsPedido->State();
-      if (s == TDataSetState::dsEdit || s == TDataSetState::dsInsert)
-        cdsPedido->FieldByName("NMFILIAL")->Clear();
-    };
-    dbeCdFilial->OnExit = [this](TObject*) { Vd_Filial(); };
-    BtnPesqFilial->OnAfterPesq = [this](TObject*) {
-      dbeCdFilial->SetText(qryFilial->FieldByName("CDFILIAL")->AsString());
-    };
+    Bind(dbeCdFilial->OnKeyPress, &frmPedido::dbeCdFilialKeyPress);
+    Bind(dbeCdFilial->OnChange, &frmPedido::dbeCdFilialChange);
+    Bind(dbeCdFilial->OnExit, &frmPedido::dbeCdFilialExit);
+    Bind(BtnPesqFilial->OnAfterPesq, &frmPedido::BtnPesqFilialAfterPesq);
   }
 
+  void dbeCdFilialKeyPress(TObject*, QChar& key) {
+    if (!(key.isDigit() || key == rqm::keys::Backspace || key == rqm::keys::Tab ||
+          key == rqm::keys::Enter))
+      key = rqm::keys::None;
+  }
+  void dbeCdFilialChange(TObject*) {
+    const TDataSetState s = cdsPedido->State();
+    if (s == TDataSetState::dsEdit || s == TDataSetState::dsInsert) cdsPedidoNMFILIAL->Clear();
+  }
+  void dbeCdFilialExit(TObject*) { Vd_Filial(); }
+  void BtnPesqFilialAfterPesq(TObject*) { dbeCdFilial->SetText(qryFilialCDFILIAL->AsString()); }
+
   void Vd_Filial() {
-    TField* code = cdsPedido->FieldByName("CDFILIAL");
-    if (code->AsString().isEmpty()) return;
-    code->SetAsString(Consiste::Ajusta(code->AsString(), 4));
-    if (!qryFilial->Locate({"CDFILIAL"}, {code->AsString()}, false))
+    if (cdsPedidoCDFILIAL->AsString().isEmpty()) return;
+    cdsPedidoCDFILIAL->SetAsString(Consiste::Ajusta(cdsPedidoCDFILIAL->AsString(), 4));
+    if (!qryFilial->Locate({"CDFILIAL"}, {cdsPedidoCDFILIAL->AsString()}, false))
       Consiste::MensErro("Filial não cadastrada.", true);
-    cdsPedido->FieldByName("NMFILIAL")->SetAsString(qryFilial->FieldByName("NMFILIAL")->AsString());
+    cdsPedidoNMFILIAL->SetAsString(qryFilialNMFILIAL->AsString());
   }
 
   TClientDataSet* cdsPedido;
+  TField* cdsPedidoCDFILIAL;
+  TField* cdsPedidoNMFILIAL;
   TClientDataSet* qryFilial;
+  TField* qryFilialCDFILIAL;
+  TField* qryFilialNMFILIAL;
   TDataSource* dtsFilial;
   TDBEdit* dbeCdFilial;
   TBtnPesquisa* BtnPesqFilial;

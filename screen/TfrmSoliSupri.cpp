@@ -1,0 +1,3 @@
+#include "screen/TfrmSoliSupri.h"
+
+TfrmSoliSupri::TfrmSoliSupri() : TfrmPadrao(QStringLiteral("frmSoliSupri")) {}
