@@ -116,7 +116,8 @@ class EntryInput : public QObject {
   bool keyPressed(const QKeyEvent& key) {
     if (key.matches(QKeySequence::Paste)) {
       const QString text = QApplication::clipboard()->text();
-      if (!text.isEmpty()) edit_.UserType(multiLine_ ? text : text.split(QLatin1Char('\n')).first());
+      if (!text.isEmpty())
+        edit_.UserType(multiLine_ ? text : text.split(QLatin1Char('\n')).first());
       return true;
     }
     if (key.key() == Qt::Key_Delete && edit_.AllSelected()) {
@@ -238,7 +239,8 @@ class ComboView : public ControlView {
     auto* w = static_cast<QComboBox*>(widget());
     w->setEditable(combo.Style == TComboBoxStyle::csDropDown);
     w->installEventFilter(new EntryInput(form, combo, false, w));
-    if (w->lineEdit()) w->lineEdit()->installEventFilter(new EntryInput(form, combo, false, w->lineEdit()));
+    if (w->lineEdit())
+      w->lineEdit()->installEventFilter(new EntryInput(form, combo, false, w->lineEdit()));
     QObject::connect(w, &QComboBox::activated, w, [this](int index) {
       if (!syncing()) combo_.UserSelect(index);
       sync();
@@ -381,10 +383,9 @@ class ButtonView : public ControlView {
     }
     const QString caption = withoutAccelerator(button_.Caption());
     w->setText(caption);
-    w->setToolButtonStyle(caption.isEmpty() || glyph.isEmpty() ? (glyph.isEmpty()
-                                                                      ? Qt::ToolButtonTextOnly
-                                                                      : Qt::ToolButtonIconOnly)
-                                                               : Qt::ToolButtonTextBesideIcon);
+    w->setToolButtonStyle(caption.isEmpty() || glyph.isEmpty()
+                              ? (glyph.isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly)
+                              : Qt::ToolButtonTextBesideIcon);
     w->setCheckable(button_.NumGlyphs > 1 || button_.Down());
     w->setChecked(button_.Down());
   }
@@ -461,7 +462,7 @@ class PageControlView : public ControlView {
     w->tabBar()->installEventFilter(new FocusInput(form, pages, w->tabBar()));
     w->installEventFilter(new FocusInput(form, pages, w));
     QObject::connect(w, &QTabWidget::currentChanged, w, [this](int index) {
-      if (syncing()) return;
+      if (syncing() || this->form().building()) return;
       auto* tabs = static_cast<QTabWidget*>(widget());
       for (TTabSheet* page : pages_.Pages())
         if (this->form().widgetOf(page) == tabs->widget(index)) {
@@ -489,8 +490,8 @@ class NavigatorView : public ControlView {
     auto* row = new QHBoxLayout(widget());
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(1);
-    static const char* const glyphs[] = {"primeiro", "anterior", "proximo",   "ultimo",
-                                         "incluir",  "excluir",  "alterar",   "confirmar",
+    static const char* const glyphs[] = {"primeiro", "anterior", "proximo", "ultimo",
+                                         "incluir",  "excluir",  "alterar", "confirmar",
                                          "cancelar", "verificar"};
     for (int b = nbFirst; b <= nbRefresh; ++b) {
       auto* button = new QToolButton(widget());
@@ -522,11 +523,11 @@ class NavigatorView : public ControlView {
 
 }  // namespace
 
-std::unique_ptr<ControlView> createControlView(FormView& form, TControl& control,
-                                               QWidget* parent) {
+std::unique_ptr<ControlView> createControlView(FormView& form, TControl& control, QWidget* parent) {
   if (auto* grid = dynamic_cast<TDBGrid*>(&control))
     return std::make_unique<GridControlView>(form, *grid, parent);
-  if (auto* memo = dynamic_cast<TMemo*>(&control)) return std::make_unique<MemoView>(form, *memo, parent);
+  if (auto* memo = dynamic_cast<TMemo*>(&control))
+    return std::make_unique<MemoView>(form, *memo, parent);
   if (auto* combo = dynamic_cast<TComboBox*>(&control))
     return std::make_unique<ComboView>(form, *combo, parent);
   if (auto* edit = dynamic_cast<TCustomEdit*>(&control))

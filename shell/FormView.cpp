@@ -20,6 +20,7 @@ namespace rqm::shell {
 FormView::FormView(TForm& form, QWidget* parent) : QWidget(parent), form_(form) {
   setObjectName(form.Name());
   build();
+  building_ = false;
   QPointer<FormView> self(this);
   // A form keeps its listeners for its whole life: the view may go first.
   form.AddChangeListener([self](TForm&) {
@@ -77,8 +78,8 @@ void FormView::buildControl(TControl& control, QWidget* parent) {
 
 void FormView::buildChildren(QWidget* area, const QList<TControl*>& children) {
   auto* outer = new QVBoxLayout(area);
-  const bool bare = qobject_cast<QTabWidget*>(area->parentWidget()) || area->objectName() ==
-                                                                            QLatin1String("client");
+  const bool bare = qobject_cast<QTabWidget*>(area->parentWidget()) ||
+                    area->objectName() == QLatin1String("client");
   outer->setContentsMargins(bare ? 2 : 4, bare ? 2 : 4, bare ? 2 : 4, bare ? 2 : 4);
   outer->setSpacing(4);
   QList<TControl*> tops, bottoms, lefts, rights, clients, placed, unplaced;
@@ -227,7 +228,7 @@ void FormView::syncAll() {
 }
 
 void FormView::personFocused(TControl& control, Qt::FocusReason reason) {
-  if (applyingFocus_) return;
+  if (applyingFocus_ || building_) return;
   if (reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason &&
       reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
     return;

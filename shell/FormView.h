@@ -37,6 +37,8 @@ class FormView : public QWidget {
   void applyModelFocus();
   // Shows every control's state again.
   void syncAll();
+  // While the widgets are being built, their signals are the view's own doing, not a person's.
+  bool building() const { return building_; }
 
  private:
   void build();
@@ -55,7 +57,7 @@ class FormView : public QWidget {
   std::vector<std::pair<TMenuItem*, int>> menuListeners_;
   QMenuBar* menuBar_ = nullptr;
   bool applyingFocus_ = false;
-  bool focusPending_ = false;
+  bool building_ = true;
 };
 
 }  // namespace rqm::shell

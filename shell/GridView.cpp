@@ -15,6 +15,8 @@ namespace rqm::shell {
 
 namespace {
 constexpr int kEllipsisWidth = 16;
+constexpr int kNominalRow = 18;
+constexpr int kNominalIndicator = 12;
 
 QString shownText(const CanvasOp& op) {
   // The lamp column's title is the symbol character "4": a round mark.
@@ -36,13 +38,21 @@ GridWidget::GridWidget(FormView& form, TDBGrid& grid, QWidget* parent)
           [this] { viewport()->update(); });
 }
 
+TRect GridWidget::firstCell() const {
+  for (int c = 0; c < grid_.ColumnCount(); ++c)
+    if (grid_.Columns(c).Visible) return grid_.CellRect(0, c);
+  // No column yet: the model's nominal geometry.
+  const int left = grid_.Options().testFlag(dgIndicator) ? kNominalIndicator : 0;
+  const int top = grid_.Options().testFlag(dgTitles) ? kNominalRow : 0;
+  return TRect{left, top, left, top + kNominalRow};
+}
+
 int GridWidget::rowHeight() const {
-  const TRect first = grid_.CellRect(0, 0);
-  return qMax(1, first.Height());
+  return qMax(1, firstCell().Height());
 }
 
 int GridWidget::titleHeight() const {
-  return grid_.Options().testFlag(dgTitles) ? grid_.CellRect(0, 0).Top : 0;
+  return grid_.Options().testFlag(dgTitles) ? firstCell().Top : 0;
 }
 
 int GridWidget::firstVisibleRow() const {
@@ -137,8 +147,7 @@ void GridWidget::paintEvent(QPaintEvent*) {
         QPixmap image = modelPixmap(op.text, 16);
         if (op.transparentSet) {
           // The image's own background colour lets the cell through, as on the desktop of old.
-          const QBitmap mask =
-              image.createMaskFromColor(QColor(128, 128, 0), Qt::MaskInColor);
+          const QBitmap mask = image.createMaskFromColor(QColor(128, 128, 0), Qt::MaskInColor);
           image.setMask(mask);
         }
         painter.drawPixmap(op.x, op.y, image);
@@ -181,11 +190,12 @@ void GridWidget::paintLines(QPainter& painter, int first, int count) {
 
 void GridWidget::paintIndicator(QPainter& painter, int first, int count) {
   if (!grid_.Options().testFlag(dgIndicator)) return;
-  const int width = grid_.CellRect(0, 0).Left;
+  const int width = firstCell().Left;
   const QColor face = palette().color(QPalette::Button);
   painter.fillRect(QRect(0, titleHeight(), width, viewport()->height()), face);
   const int row = grid_.Row();
   if (row < first || row >= first + count) return;
+  if (grid_.ColumnCount() == 0) return;
   const QRect r = cellRect(row, 0);
   const QRect mark(1, r.top() + 4, width - 3, r.height() - 8);
   painter.setPen(Qt::NoPen);
@@ -195,8 +205,8 @@ void GridWidget::paintIndicator(QPainter& painter, int first, int count) {
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(mark, Qt::AlignCenter, QStringLiteral("*"));
   } else {
-    painter.drawPolygon(QPolygon({mark.topLeft(), QPoint(mark.right(), mark.center().y()),
-                                  mark.bottomLeft()}));
+    painter.drawPolygon(
+        QPolygon({mark.topLeft(), QPoint(mark.right(), mark.center().y()), mark.bottomLeft()}));
   }
 }
 

@@ -34,6 +34,7 @@ class GridWidget : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  TRect firstCell() const;
   int titleHeight() const;
   int rowHeight() const;
   int columnAt(int x) const;

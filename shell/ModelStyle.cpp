@@ -7,7 +7,8 @@
 namespace rqm::shell {
 
 QColor toQColor(TColor color, const QPalette& given) {
-  if (!rqm::isSystemColor(color)) return QColor(rqm::redOf(color), rqm::greenOf(color), rqm::blueOf(color));
+  if (!rqm::isSystemColor(color))
+    return QColor(rqm::redOf(color), rqm::greenOf(color), rqm::blueOf(color));
   const QPalette palette = given.resolveMask() ? given : QApplication::palette();
   switch (color) {
     case clWindow:
@@ -115,8 +116,8 @@ QPixmap modelPixmap(const QString& name, int size) {
     }
   } else if (key == QLatin1String("confirmar") || key == QLatin1String("confirma")) {
     p.setPen(QPen(QColor(0, 140, 0), s / 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF({QPointF(s * 0.2, s * 0.55), QPointF(s * 0.42, s * 0.78),
-                              QPointF(s * 0.82, s * 0.25)}));
+    p.drawPolyline(QPolygonF(
+        {QPointF(s * 0.2, s * 0.55), QPointF(s * 0.42, s * 0.78), QPointF(s * 0.82, s * 0.25)}));
   } else if (key == QLatin1String("cancelar") || key == QLatin1String("cancela")) {
     p.setPen(QPen(QColor(192, 0, 0), s / 8));
     p.drawEllipse(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6));
@@ -129,8 +130,8 @@ QPixmap modelPixmap(const QString& name, int size) {
   } else if (key == QLatin1String("email")) {
     p.setBrush(QColor(250, 250, 230));
     p.drawRect(QRectF(s * 0.12, s * 0.25, s * 0.76, s * 0.5));
-    p.drawPolyline(QPolygonF({QPointF(s * 0.12, s * 0.25), QPointF(s * 0.5, s * 0.55),
-                              QPointF(s * 0.88, s * 0.25)}));
+    p.drawPolyline(QPolygonF(
+        {QPointF(s * 0.12, s * 0.25), QPointF(s * 0.5, s * 0.55), QPointF(s * 0.88, s * 0.25)}));
   } else if (key == QLatin1String("imprimir")) {
     p.setBrush(QColor(220, 220, 220));
     p.drawRect(QRectF(s * 0.15, s * 0.4, s * 0.7, s * 0.35));

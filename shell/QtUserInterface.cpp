@@ -136,7 +136,9 @@ QWidget* QtUserInterface::dialogParent() const {
 int QtUserInterface::runDialog(QDialog& dialog) {
   QPointer<QDialog> guard(&dialog);
   QTimer::singleShot(0, &dialog, [this, guard] {
-    if (guard && guard->isVisible() && onDialogShown) onDialogShown(*guard);
+    // A copy: the hook may replace itself while it runs.
+    const std::function<void(QDialog&)> hook = onDialogShown;
+    if (guard && hook) hook(*guard);
   });
   return dialog.exec();
 }
@@ -215,8 +217,7 @@ std::optional<QString> QtUserInterface::chooseOptionSet(const QString& screenCod
 }
 
 FormView* QtUserInterface::viewOf(const TForm& form) const {
-  if (QDialog* dialog = modals_.value(&form))
-    return static_cast<ModalFormDialog*>(dialog)->view();
+  if (QDialog* dialog = modals_.value(&form)) return static_cast<ModalFormDialog*>(dialog)->view();
   if (QWidget* window = windows_.value(&form)) return static_cast<FormWindow*>(window)->view();
   return nullptr;
 }

@@ -14,7 +14,6 @@ class QDialog;
 
 namespace rqm::shell {
 
-
 class FormView;
 
 // Where forms shown without modality live: the multi-document frame.

@@ -47,8 +47,10 @@ void ScreenshotRun::start() {
         return;
       }
     }
-    if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
       fprintf(stderr, "rqm-host: %s\n", qPrintable(box->text()));
+      if (box->icon() == QMessageBox::Critical) failed_ = true;
+    }
     dialog.reject();
   };
   elapsed_.start();
@@ -58,8 +60,9 @@ void ScreenshotRun::start() {
 
 void ScreenshotRun::poll() {
   if (QApplication::activeModalWidget()) return;
-  if (elapsed_.elapsed() > kGiveUpMs) {
-    fprintf(stderr, "rqm-host: the list did not show within %d s\n", kGiveUpMs / 1000);
+  if (failed_ || elapsed_.elapsed() > kGiveUpMs) {
+    if (!failed_)
+      fprintf(stderr, "rqm-host: the list did not show within %d s\n", kGiveUpMs / 1000);
     save(window_, file_);
     finish(1);
     return;

@@ -32,6 +32,7 @@ class ScreenshotRun : public QObject {
   QTimer poll_;
   QElapsedTimer elapsed_;
   bool listSaved_ = false;
+  bool failed_ = false;  // an error was shown: the run cannot show the list
 };
 
 }  // namespace rqm::shell

@@ -25,9 +25,8 @@ SearchDialog::SearchDialog(const ListPickRequest& request, QWidget* parent) : QD
   keys_ = request.keys;
   build(request.title, request.columns, request.rows, true);
   for (int row = 0; row < model_->rowCount(); ++row)
-    model_->item(row, 0)->setCheckState(request.selectedKeys.contains(keys_.value(row))
-                                            ? Qt::Checked
-                                            : Qt::Unchecked);
+    model_->item(row, 0)->setCheckState(
+        request.selectedKeys.contains(keys_.value(row)) ? Qt::Checked : Qt::Unchecked);
   selectFirstVisible();
 }
 
@@ -77,8 +76,8 @@ void SearchDialog::build(const QString& title, const QList<SearchColumn>& column
   layout->addWidget(table_, 1);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(checkable ? QStringLiteral("Confirmar")
-                                                           : QStringLiteral("Escolher"));
+  buttons->button(QDialogButtonBox::Ok)
+      ->setText(checkable ? QStringLiteral("Confirmar") : QStringLiteral("Escolher"));
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -109,8 +108,10 @@ bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_PageDown:
     case Qt::Key_PageUp:
       if (watched == filter_) {
-        const int step = key->key() == Qt::Key_Down ? 1 : key->key() == Qt::Key_Up ? -1
-                         : key->key() == Qt::Key_PageDown ? 10 : -10;
+        const int step = key->key() == Qt::Key_Down       ? 1
+                         : key->key() == Qt::Key_Up       ? -1
+                         : key->key() == Qt::Key_PageDown ? 10
+                                                          : -10;
         const int row = qBound(0, current + step, visibleRowCount() - 1);
         if (visibleRowCount() > 0) table_->selectRow(row);
         return true;

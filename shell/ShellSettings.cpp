@@ -31,7 +31,8 @@ namespace {
 
 bool parseBranchMode(const QString& text) {
   const QString mode = text.trimmed().toLower();
-  if (mode == QLatin1String("locked") || mode == QLatin1String("true") || mode == QLatin1String("1"))
+  if (mode == QLatin1String("locked") || mode == QLatin1String("true") ||
+      mode == QLatin1String("1"))
     return true;
   if (mode == QLatin1String("free") || mode == QLatin1String("false") || mode == QLatin1String("0"))
     return false;
@@ -54,9 +55,10 @@ ShellSettings parseShellCommandLine(const QStringList& arguments) {
   parser.setApplicationDescription(
       QStringLiteral("The desktop shell of the supply-request module (RQM00500)."));
   const QCommandLineOption help = parser.addHelpOption();
-  const QCommandLineOption config(QStringLiteral("config"),
-                                  QStringLiteral("INI file to read (default %1).").arg(defaultConfigFile()),
-                                  QStringLiteral("file"));
+  const QCommandLineOption config(
+      QStringLiteral("config"),
+      QStringLiteral("INI file to read (default %1).").arg(defaultConfigFile()),
+      QStringLiteral("file"));
   const QCommandLineOption server(QStringLiteral("server"),
                                   QStringLiteral("Address of the application server."),
                                   QStringLiteral("host"));
@@ -66,8 +68,8 @@ ShellSettings parseShellCommandLine(const QStringList& arguments) {
   const QCommandLineOption operatorCode(QStringLiteral("operator"),
                                         QStringLiteral("Code of the logged-in operator."),
                                         QStringLiteral("code"));
-  const QCommandLineOption branch(QStringLiteral("branch"),
-                                  QStringLiteral("Processing branch."), QStringLiteral("code"));
+  const QCommandLineOption branch(QStringLiteral("branch"), QStringLiteral("Processing branch."),
+                                  QStringLiteral("code"));
   const QCommandLineOption branchMode(
       QStringLiteral("branch-mode"),
       QStringLiteral("\"locked\": the requesting branch is the processing branch; \"free\"."),
@@ -78,25 +80,25 @@ ShellSettings parseShellCommandLine(const QStringList& arguments) {
   const QCommandLineOption database(QStringLiteral("database"),
                                     QStringLiteral("Host database URL (sqlite:FILE, ...)."),
                                     QStringLiteral("url"));
-  const QCommandLineOption package(QStringLiteral("package"),
-                                   QStringLiteral("The module's package (default %1).")
-                                       .arg(defaultPackagePath()),
-                                   QStringLiteral("file"));
+  const QCommandLineOption package(
+      QStringLiteral("package"),
+      QStringLiteral("The module's package (default %1).").arg(defaultPackagePath()),
+      QStringLiteral("file"));
   const QCommandLineOption demo(
       QStringLiteral("demo"),
       QStringLiteral("Demo: a SQLite demo database, the application server in this process."));
-  const QCommandLineOption demoDir(QStringLiteral("demo-dir"),
-                                   QStringLiteral("Folder of the demo's data (default %1).")
-                                       .arg(defaultDemoDir()),
-                                   QStringLiteral("dir"));
+  const QCommandLineOption demoDir(
+      QStringLiteral("demo-dir"),
+      QStringLiteral("Folder of the demo's data (default %1).").arg(defaultDemoDir()),
+      QStringLiteral("dir"));
   const QCommandLineOption resetDemo(QStringLiteral("reset-demo"),
                                      QStringLiteral("Start the demo from fresh demo data."));
   const QCommandLineOption screenshot(
       QStringLiteral("screenshot"),
       QStringLiteral("Save a PNG of the main window once the list shows, then quit."),
       QStringLiteral("file"));
-  parser.addOptions({config, server, port, operatorCode, branch, branchMode, productMask,
-                     database, package, demo, demoDir, resetDemo, screenshot});
+  parser.addOptions({config, server, port, operatorCode, branch, branchMode, productMask, database,
+                     package, demo, demoDir, resetDemo, screenshot});
   if (!parser.parse(arguments)) throw Exception(parser.errorText());
 
   ShellSettings settings;
@@ -128,7 +130,8 @@ ShellSettings parseShellCommandLine(const QStringList& arguments) {
     settings.operatorGiven = !settings.ambiente.operador.isEmpty();
   }
   if (parser.isSet(branch)) settings.ambiente.filiProc = parser.value(branch).trimmed();
-  if (parser.isSet(branchMode)) settings.ambiente.moduFili = parseBranchMode(parser.value(branchMode));
+  if (parser.isSet(branchMode))
+    settings.ambiente.moduFili = parseBranchMode(parser.value(branchMode));
   if (parser.isSet(productMask)) settings.ambiente.productMask = parser.value(productMask);
   if (parser.isSet(database)) settings.databaseUrl = parser.value(database);
   if (parser.isSet(package)) settings.packagePath = parser.value(package);

@@ -14,11 +14,11 @@ struct ShellSettings {
   QString packagePath;          // the module's package
   QString configFile;           // the INI file read, if any
   bool demo = false;
-  QString demoDir;              // where the demo keeps its database and mail
-  bool resetDemo = false;       // start the demo from fresh data
-  bool operatorGiven = false;   // --operator or Operador in the INI: no log-in dialog
-  QString screenshotFile;       // save the main window there once the list shows, then quit
-  bool helpShown = false;       // --help or --version printed: nothing else to do
+  QString demoDir;             // where the demo keeps its database and mail
+  bool resetDemo = false;      // start the demo from fresh data
+  bool operatorGiven = false;  // --operator or Operador in the INI: no log-in dialog
+  QString screenshotFile;      // save the main window there once the list shows, then quit
+  bool helpShown = false;      // --help or --version printed: nothing else to do
 };
 
 // The INI file read when --config names none: rqm-host.ini in the user's configuration folder.
