@@ -1,15 +1,288 @@
-// The supply-request maintenance screen.
+// The supply-request maintenance screen: its records, controls and handlers. The layout is
+// declared in SoliSupriLayout.cpp, the records in SoliSupriRecords.cpp; each concern's handlers
+// live in a file of their own (lifecycle, access, operations, validation, searches, refresh,
+// items, item rules, presentation).
 #pragma once
 
+#include "host/forms/DBCtrls.h"
+#include "host/forms/TAction.h"
+#include "host/forms/TBtnPesquisa.h"
+#include "host/forms/TImage.h"
 #include "host/forms/TfrmPadrao.h"
+#include "screen/SoliSupriQueries.h"
 #include "screen/SoliSupriServer.h"
 
-class TfrmSoliSupri : public TfrmPadrao {
+class TfrmSoliSupri : public TfrmPadrao, public TSoliSupriQueries {
  public:
   TfrmSoliSupri();
 
-  TClientDataSet* cdsSoliSupri = nullptr;
-  TClientDataSet* cdsItens = nullptr;
+  // Records (SoliSupriRecords.cpp).
+  TClientDataSet* cdsSoliSupri;
+  TClientDataSet* cdsItens;
+  TClientDataSet* cdsItensJCad;  // working copy of the lines, searched for duplicates
+  TClientDataSet* qryProposta;
+  TDataSource* dtsItens;
+  TDataSource* dtsProposta;
+
+  TField* cdsSoliSupriCDFILISOLI;
+  TField* cdsSoliSupriNMFILISOLI;
+  TField* cdsSoliSupriNRSOLISUPRI;
+  TField* cdsSoliSupriCDFILAPROVSOLI;
+  TField* cdsSoliSupriNMFILAPROVSOLI;
+  TField* cdsSoliSupriIDSITUSOLISUP;
+  TField* cdsSoliSupriCDCENTCUST;
+  TField* cdsSoliSupriNMCENTCUST;
+  TField* cdsSoliSupriIDACERTOSOLISUP;
+  TField* cdsSoliSupriCDTIPOSUPRI;
+  TField* cdsSoliSupriSOLICITANTE;
+  TField* cdsSoliSupriNMTIPOSUPRI;
+  TField* cdsSoliSupriCDOPERSOLI;
+  TField* cdsSoliSupriNMOPERSOLI;
+  TField* cdsSoliSupriDTSOLISUPRI;
+  TField* cdsSoliSupriCDFORNBENEF;
+  TField* cdsSoliSupriNMFANTFORN;
+  TField* cdsSoliSupriDTINIUTILIZASUP;
+  TField* cdsSoliSupriDTFINUTILIZASUP;
+  TField* cdsSoliSupriIDFATURASOLISUP;
+  TField* cdsSoliSupriCDCLIENTE;
+  TField* cdsSoliSupriNMFANTCLIE;
+  TField* cdsSoliSupriNRVERPROPFAS;
+  TField* cdsSoliSupriCDTIPOSERV;
+  TField* cdsSoliSupriNRSERVPROP;
+  TField* cdsSoliSupriVRAPROVADOSUP;
+  TField* cdsSoliSupriBENEFICIARIO;
+  TField* cdsSoliSupriDSOBSSOLISUP;
+  TField* cdsSoliSupriNRPROPOSFAS;
+  TField* cdsSoliSupriNMRAZSOCFORN;
+  TField* cdsSoliSupriNRINSJURFORN;
+  TField* cdsSoliSupriNMRAZSOCCLIE;
+  TField* cdsSoliSupriNRINSJURCLIE;
+  TField* cdsSoliSupriIDTPIJURFORN;
+  TField* cdsSoliSupriIDREEMBSOLISUPR;
+  TField* cdsSoliSupriIDTPRECSOLISUPR;
+  TField* cdsSoliSupriDTCONCPRESTCONT;
+  TField* cdsSoliSupriDTLIBESOLISUPRI;
+  TField* cdsSoliSupriINFOSOLISUPRI;
+
+  TField* cdsItensSGUNIDADE;
+  TField* cdsItensCDFILISOLI;
+  TField* cdsItensNRSOLISUPRI;
+  TField* cdsItensCDPRODSOLISUP;
+  TField* cdsItensCDARVPROD;
+  TField* cdsItensNMPRODUTO;
+  TField* cdsItensQTPRODSOLISUP;
+  TField* cdsItensNMFORNSOLISUP;
+  TField* cdsItensVRLIMITESOLISUP;
+  TField* cdsItensVRITEMSOLISUP;
+  TField* cdsItensVRTOTAL;
+
+  TField* qryPropostaNMTIPOSERV;
+
+  // Tool bar, menus and pages (SoliSupriLayout.cpp).
+  TButtonFlat* sbtFiltro;
+  TImage* imgAmarelo;
+  TImage* imgVerde;
+  TImage* imgCinza;
+  TImage* imgAzul;
+  TMenuItem* mnuDadosAdic;
+  TMenuItem* mnuFiltro;
+  TMenuItem* N1;
+  TTabSheet* tshDadosAdic;
+  TAction* ActionDeleta;
+
+  // Form page: header.
+  TPanel* panCabecalho;
+  TLabel* Label1;
+  TDBEdit* dbeCdFiliSolicitada;
+  TBtnPesquisa* BtnPesqFilSolicitada;
+  TDBEdit* dbeNmFiliSolicitada;
+  TLabel* lblFiliSolicitante;
+  TDBEdit* dbeCdFiliSolicitante;
+  TBtnPesquisa* BtnPesqFiliSolicitante;
+  TDBEdit* dbeNmFiliSolicitante;
+  TLabel* Label3;
+  TDBEdit* dbeCdCtrCusto;
+  TBtnPesquisa* BtnPesqCtroCusto;
+  TDBEdit* dbeNmCtrCusto;
+  TLabel* lblTipo;
+  TDBEdit* dbeCdTipoSup;
+  TBtnPesquisa* BtnPesqTipoSup;
+  TDBEdit* dbeNmTipoSup;
+  TLabel* lblSolicitacao;
+  TDBEdit* dbeNmSol;
+  TLabel* lblSituacao;
+  TDBEdit* dbeNmSituacao;
+  TLabel* lblAcerto;
+  TDBComboBox* dbcAcerto;
+  TLabel* lblData;
+  TDBDateEditPlus* depOper;
+  TGroupBox* grbSolicitante;
+  TLabel* lblOperador;
+  TDBEdit* dbeCdOper;
+  TDBEdit* dbeNmOper;
+  TGroupBox* grbBeneficiario;
+  TLabel* lblFornBenef;
+  TDBEdit* dbeCdFornecedBene;
+  TBtnPesquisa* BtnPesqFornecedBene;
+  TDBEdit* dbeNmFornecedBene;
+  TGroupBox* grbPeriodUti;
+  TLabel* Label12;
+  TDBDateEditPlus* depDeUti;
+  TLabel* Label13;
+  TDBDateEditPlus* depAteUti;
+
+  // Form page: items and bottom strip.
+  TPanel* panGrid;
+  TDBGrid* dbgItensSol;
+  TPanel* panRodape;
+  TPanel* panObservacao;
+  TLabel* Label16;
+  TLabel* lblValorTotal;
+  TDBEdit* dbeVrTotal;
+  TDBMemo* mmoObservacao;
+
+  // Additional-data page.
+  TPanel* panDadosAdic;
+  TLabel* Label19;
+  TDBEdit* dbeCdCliente;
+  TBtnPesquisa* BtnPesqCliente;
+  TDBEdit* dbeNmCliente;
+  TLabel* Label20;
+  TDBEdit* dbeCdProposta;
+  TBtnPesquisa* BtnPesqProposta;
+  TEdit* dbeNmProposta;
+  TDBRadioGroup* dbrReceber;
+
   // The connection netSoliSupri and the remote methods of the application server.
   TSoliSupriServer Remote;
+
+  // The item panel has the focus: the record commands work on the item lines.
+  bool boFocoGrid = false;
+
+  // Lifecycle (SoliSupriLifecycle.cpp).
+  void FormCreate(TObject* Sender) override;
+  void FormActivate(TObject* Sender);
+  void sbtFiltroClick(TObject* Sender);
+  void mnuFiltroClick(TObject* Sender);
+  void cdsSoliSupriAfterScroll(TClientDataSet& DataSet);
+  void pgcPadraoChange(TObject* Sender) override;
+  void mnuDadosAdicClick(TObject* Sender);
+  void panGridEnter(TObject* Sender);
+  void panGridExit(TObject* Sender);
+
+  // Access rules and enabling (SoliSupriAccess.cpp).
+  void Vd_Status();
+  void Vd_Acesso();
+  void HabilitaBotao();
+  void HabilitaCamposEdicao(bool editable);
+  void dtsPadraoStateChange(TDataSource* Sender) override;
+  void dtsItensStateChange(TDataSource* Sender);
+  void cdsItensAfterScroll(TClientDataSet& DataSet);
+
+  // Record operations and saving (SoliSupriOperations.cpp).
+  void sbtIncluirClick(TObject* Sender) override;
+  void sbtAlterarClick(TObject* Sender) override;
+  void sbtExcluirClick(TObject* Sender) override;
+  void sbtCancelarClick(TObject* Sender) override;
+  void sbtConfirmarClick(TObject* Sender) override;
+  void ActionDeletaExecute(TObject* Sender);
+  void dbeVrTotalKeyPress(TObject* Sender, QChar& Key);
+  void cdsSoliSupriBeforeInsert(TClientDataSet& DataSet);
+  void cdsSoliSupriNewRecord(TClientDataSet& DataSet);
+  void cdsSoliSupriAfterInsert(TClientDataSet& DataSet);
+  void cdsSoliSupriBeforeEdit(TClientDataSet& DataSet);
+  void cdsSoliSupriBeforePost(TClientDataSet& DataSet);
+  void cdsSoliSupriAfterDelete(TClientDataSet& DataSet);
+  void preenche_fili_padrao();
+
+  // Header checks and their edit handlers (SoliSupriValidation.cpp).
+  void Vd_FiliSolicitada(bool required);
+  void Vd_FiliSolicitante(bool required);
+  void Vd_CentCusto();
+  void Vd_TipoSupri(bool required);
+  void Vd_Fornecedor(bool required);
+  void Vd_Cliente();
+  void Vd_Proposta();
+  void dbeCdFiliSolicitadaChange(TObject* Sender);
+  void dbeCdFiliSolicitadaExit(TObject* Sender);
+  void dbeCdFiliSolicitadaKeyPress(TObject* Sender, QChar& Key);
+  void dbeCdFiliSolicitanteChange(TObject* Sender);
+  void dbeCdFiliSolicitanteExit(TObject* Sender);
+  void dbeCdFiliSolicitanteKeyPress(TObject* Sender, QChar& Key);
+  void dbeCdCtrCustoChange(TObject* Sender);
+  void dbeCdCtrCustoExit(TObject* Sender);
+  void dbeCdCtrCustoKeyPress(TObject* Sender, QChar& Key);
+  void dbeCdTipoSupChange(TObject* Sender);
+  void dbeCdTipoSupExit(TObject* Sender);
+  void dbeCdTipoSupKeyPress(TObject* Sender, QChar& Key);
+  void dbeCdFornecedBeneChange(TObject* Sender);
+  void dbeCdFornecedBeneExit(TObject* Sender);
+  void dbeCdFornecedBeneKeyPress(TObject* Sender, QChar& Key);
+  void dbeCdClienteChange(TObject* Sender);
+  void dbeCdClienteExit(TObject* Sender);
+  void dbeCdPropostaChange(TObject* Sender);
+  void dbeCdPropostaExit(TObject* Sender);
+  void depDeUtiExit(TObject* Sender);
+  void depAteUtiExit(TObject* Sender);
+
+  // Header searches (SoliSupriSearches.cpp).
+  void BtnPesqFilSolicitadaBeforePesq(TObject* Sender, bool& Continue);
+  void BtnPesqFilSolicitadaAfterPesq(TObject* Sender);
+  void BtnPesqFiliSolicitanteBeforePesq(TObject* Sender, bool& Continue);
+  void BtnPesqFiliSolicitanteAfterPesq(TObject* Sender);
+  void BtnPesqCtroCustoBeforePesq(TObject* Sender, bool& Continue);
+  void BtnPesqCtroCustoAfterPesq(TObject* Sender);
+  void BtnPesqTipoSupBeforePesq(TObject* Sender, bool& Continue);
+  void BtnPesqTipoSupAfterPesq(TObject* Sender);
+  void BtnPesqFornecedBeneBeforePesq(TObject* Sender, bool& Continue);
+  void BtnPesqFornecedBeneAfterPesq(TObject* Sender);
+  void BtnPesqClienteBeforePesq(TObject* Sender, bool& Continue);
+  void BtnPesqClienteAfterPesq(TObject* Sender);
+  void BtnPesqPropostaBeforePesq(TObject* Sender, bool& Continue);
+  void BtnPesqPropostaAfterPesq(TObject* Sender);
+
+  // List refresh and e-mail notice (SoliSupriRefresh.cpp).
+  void sbtVerificarClick(TObject* Sender) override;
+  void btnEmailClick(TObject* Sender) override;
+
+  // Item entry (SoliSupriItems.cpp).
+  void dbgItensSolColEnter(TObject* Sender);
+  void dbgItensSolColExit(TObject* Sender);
+  void dbgItensSolEditButtonClick(TObject* Sender);
+  void dbgItensSolExit(TObject* Sender);
+  void cdsItensBeforeInsert(TClientDataSet& DataSet);
+  void cdsItensBeforeEdit(TClientDataSet& DataSet);
+  void Vd_Produto();
+
+  // Item rules and totals (SoliSupriItemRules.cpp).
+  void cdsItensBeforePost(TClientDataSet& DataSet);
+  void cdsItensBeforeDelete(TClientDataSet& DataSet);
+  void cdsItensAfterDelete(TClientDataSet& DataSet);
+  void cdsItensQTPRODSOLISUPChange(TField& Sender);
+  void cdsItensVRITEMSOLISUPChange(TField& Sender);
+
+  // Presentation (SoliSupriPresentation.cpp).
+  void dbgPadraoDrawColumnCell(TObject* Sender, const TRect& Rect, int DataCol, TColumn& Column,
+                               TGridDrawState State);
+  void dbgItensSolDrawColumnCell(TObject* Sender, const TRect& Rect, int DataCol, TColumn& Column,
+                                 TGridDrawState State);
+
+  // Text handlers of coded and display fields (SoliSupriRecords.cpp).
+  void cdsSoliSupriIDSITUSOLISUPGetText(TField& Sender, QString& Text, bool DisplayText);
+  void cdsSoliSupriIDSITUSOLISUPSetText(TField& Sender, const QString& Text);
+  void SimNaoGetText(TField& Sender, QString& Text, bool DisplayText);
+  void SimNaoSetText(TField& Sender, const QString& Text);
+  void cdsSoliSupriSOLICITANTEGetText(TField& Sender, QString& Text, bool DisplayText);
+  void cdsSoliSupriBENEFICIARIOGetText(TField& Sender, QString& Text, bool DisplayText);
+
+  // The text of a catalogue key of msgPadrao.
+  QString Msg(const QString& key) const;
+  // Shows the text of a key of msgPadrao as an error and ends the running operation.
+  [[noreturn]] void Refuse(const QString& key) const;
+
+ private:
+  void declareRecords();
+  void declareCatalogue();
+  void declareLayout();
+  void bindHandlers();
 };

@@ -83,6 +83,14 @@ TDataSource* TForm::CreateDataSource(const QString& name, TClientDataSet* dataSe
   return dataSources_.back().get();
 }
 
+void TForm::Expose(TClientDataSet& dataSet) {
+  exposedDataSets_.push_back(&dataSet);
+}
+
+void TForm::Expose(TDataSource& dataSource) {
+  exposedDataSources_.push_back(&dataSource);
+}
+
 TComponent* TForm::FindComponent(const QString& name) const {
   return byName_.value(name);
 }
@@ -90,12 +98,16 @@ TComponent* TForm::FindComponent(const QString& name) const {
 TDataSource* TForm::FindDataSource(const QString& name) const {
   for (const auto& ds : dataSources_)
     if (ds->Name() == name) return ds.get();
+  for (TDataSource* ds : exposedDataSources_)
+    if (ds->Name() == name) return ds;
   return nullptr;
 }
 
 TClientDataSet* TForm::FindDataSet(const QString& name) const {
   for (const auto& ds : dataSets_)
     if (ds->Name() == name) return ds.get();
+  for (TClientDataSet* ds : exposedDataSets_)
+    if (ds->Name() == name) return ds;
   return nullptr;
 }
 

@@ -66,6 +66,11 @@ class TForm : public TObject {
   TClientDataSet* CreateDataSet(const QString& name);
   TDataSource* CreateDataSource(const QString& name, TClientDataSet* dataSet = nullptr);
 
+  // Makes a record set or data source that the form does not own (a lookup query's rows, say)
+  // findable by name; its owner keeps it for the form's whole life.
+  void Expose(TClientDataSet& dataSet);
+  void Expose(TDataSource& dataSource);
+
   TComponent* FindComponent(const QString& name) const;
   template <class T>
   T* Find(const QString& name) const {
@@ -163,6 +168,8 @@ class TForm : public TObject {
   std::vector<std::unique_ptr<TClientDataSet>> dataSets_;
   std::vector<std::unique_ptr<TDataSource>> dataSources_;
   std::vector<std::unique_ptr<TComponent>> components_;
+  std::vector<TClientDataSet*> exposedDataSets_;
+  std::vector<TDataSource*> exposedDataSources_;
   QHash<QString, TComponent*> byName_;
   TControl* focused_ = nullptr;
   TControl* activeControl_ = nullptr;

@@ -74,6 +74,12 @@ std::optional<ScriptedUserInterface::Step> ScriptedUserInterface::take(Kind kind
   return step;
 }
 
+ScriptedUserInterface& ScriptedUserInterface::whenShownModal(const QString& formName,
+                                                             std::function<void(TForm&)> drive) {
+  standingModals_.insert(formName, std::move(drive));
+  return *this;
+}
+
 void ScriptedUserInterface::verifyDone() {
   while (!steps_.empty()) {
     const Step step = steps_.front();
@@ -257,6 +263,14 @@ void ScriptedUserInterface::showForm(TForm& form) {
 
 void ScriptedUserInterface::showModal(TForm& form) {
   shown_.append(Shown{Kind::ShowModal, form.Name()});
+  const bool stepAnswers = !steps_.empty() && steps_.front().kind == Kind::ShowModal &&
+                           steps_.front().text == form.Name();
+  if (!stepAnswers && standingModals_.contains(form.Name())) {
+    standingModals_.value(form.Name())(form);
+    if (form.Visible()) form.Close();
+    if (form.Visible()) form.Hide();
+    return;
+  }
   const std::optional<Step> step = take(Kind::ShowModal, form.Name());
   if (step && step->drive) step->drive(form);
   if (form.Visible()) {

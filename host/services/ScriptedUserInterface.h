@@ -15,6 +15,7 @@
 // on. verifyDone() reports the steps never reached.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,10 @@ class ScriptedUserInterface : public UserInterface {
   ScriptedUserInterface& chooseOptionSetNamed(const QString& name);
   ScriptedUserInterface& cancelChoosingOptionSet();
   ScriptedUserInterface& driveModal(const QString& formName, std::function<void(TForm&)> drive);
+  // A standing answer, not a step: every modal showing of `formName` that no scripted step
+  // answers is driven by `drive`, however often it comes, and it need not come at all. For a
+  // dialog on the way that a test does not look at.
+  ScriptedUserInterface& whenShownModal(const QString& formName, std::function<void(TForm&)> drive);
 
   // Record of everything shown, in order.
   const QList<Shown>& shown() const { return shown_; }
@@ -123,6 +128,7 @@ class ScriptedUserInterface : public UserInterface {
   void fail(const QString& text);
 
   std::deque<Step> steps_;
+  QHash<QString, std::function<void(TForm&)>> standingModals_;
   QList<Shown> shown_;
   QStringList failures_;
   SearchRequest lastSearch_;

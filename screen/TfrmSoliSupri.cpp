@@ -1,3 +1,0 @@
-#include "screen/TfrmSoliSupri.h"
-
-TfrmSoliSupri::TfrmSoliSupri() : TfrmPadrao(QStringLiteral("frmSoliSupri")) {}
