@@ -10,7 +10,7 @@
 #include "host/data/Exceptions.h"
 #include "host/forms/TForm.h"
 #include "shell/FormView.h"
-#include "shell/PackageLoader.h"
+#include "host/services/PackageLoader.h"
 
 namespace rqm::shell {
 
@@ -97,7 +97,7 @@ QList<TForm*> MainWindow::shownForms() const {
 
 void MainWindow::openModule() {
   try {
-    package_.IniProc();
+    package_.iniProc();
   } catch (const EAbort&) {
   } catch (const Exception& e) {
     ui_.showError(e.Message());

@@ -12,9 +12,12 @@ class QMdiArea;
 class QMdiSubWindow;
 class QAction;
 
+namespace rqm {
+class PackageLoader;
+}
+
 namespace rqm::shell {
 
-class PackageLoader;
 class FormView;
 
 class MainWindow : public QMainWindow, public FormHost {

@@ -8,11 +8,11 @@
 #include "host/data/Exceptions.h"
 #include "host/db/dtmDBGeral.h"
 #include "host/forms/TApplication.h"
+#include "host/services/PackageLoader.h"
 #include "shell/DemoSession.h"
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/OffThreadCalls.h"
-#include "shell/PackageLoader.h"
 #include "shell/QtUserInterface.h"
 #include "shell/ScreenshotRun.h"
 #include "shell/ShellSettings.h"
@@ -91,7 +91,7 @@ int run(QApplication& app, ShellSettings settings) {
   if (!logIn(settings, unattended)) return 0;
   Ambiente::Configure(settings.ambiente);
 
-  PackageLoader package;
+  rqm::PackageLoader package(settings.packagePath);
   int code = 0;
   {
     MainWindow window(package, ui);
@@ -103,7 +103,7 @@ int run(QApplication& app, ShellSettings settings) {
                          .arg(a.webPort));
     window.show();
     try {
-      package.load(settings.packagePath);
+      package.load();
     } catch (const Exception& e) {
       window.moduleAction()->setEnabled(false);
       if (unattended) {
@@ -117,16 +117,16 @@ int run(QApplication& app, ShellSettings settings) {
       screenshot = std::make_unique<ScreenshotRun>(window, ui, settings.screenshotFile);
       screenshot->start();
     }
-    if (package.loaded() && (settings.demo || unattended))
+    if (package.isLoaded() && (settings.demo || unattended))
       QTimer::singleShot(0, &window, [&window] { window.openModule(); });
     code = app.exec();
     ui.onDialogShown = nullptr;
     ui.setFormHost(nullptr);
     ui.setMainWindow(nullptr);
   }
-  // The module's forms go before its package finalizes.
+  // The module's forms hold its code: they go before the package is unloaded.
   Application().DestroyAllForms();
-  package.finalize();
+  package.unload();
   return code;
 }
 

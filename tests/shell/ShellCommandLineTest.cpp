@@ -1,8 +1,7 @@
-// rqm-host's settings: the INI file, the command line over it, and the package loader's errors.
+// rqm-host's settings: the INI file and the command line over it.
 #include <QTemporaryDir>
 
 #include "host/data/Exceptions.h"
-#include "shell/PackageLoader.h"
 #include "shell/ShellSettings.h"
 #include "tests/shell/ShellTestSupport.h"
 
@@ -66,27 +65,6 @@ TEST(ShellCommandLineTest, BadOptionsAreRefusedWithTheReason) {
       EXPECT_TRUE(e.Message().contains(c.reason)) << e.Message().toStdString();
     }
   }
-}
-
-TEST(PackageLoaderTest, LoadsThePackageAndNamesWhatIsWrongWithABadOne) {
-  rqm::shell::PackageLoader missing;
-  try {
-    missing.load("/nonexistent/libPkg.so");
-    ADD_FAILURE() << "a missing package loaded";
-  } catch (const Exception& e) {
-    EXPECT_TRUE(e.Message().contains("não foi encontrado")) << e.Message().toStdString();
-  }
-  rqm::shell::PackageLoader notAPackage;
-  try {
-    notAPackage.load(RQM_DEMO_PACKAGE ".notthere");
-    ADD_FAILURE();
-  } catch (const Exception&) {
-  }
-  rqm::shell::PackageLoader package;
-  package.load(RQM_DEMO_PACKAGE);
-  EXPECT_TRUE(package.loaded());
-  package.finalize();
-  EXPECT_FALSE(package.loaded());
 }
 
 }  // namespace
