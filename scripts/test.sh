@@ -29,3 +29,19 @@ if ((with_firebird)) && [[ -f scripts/firebird.sh ]]; then
 fi
 
 ctest --preset "$preset" -j"$(nproc)" --timeout 300
+
+# The tests draw offscreen; in CI the desktop shell also opens its demo once in a real X server.
+if [[ "${CI:-}" == true ]]; then
+  # shellcheck source=scripts/xvfb.sh
+  source scripts/xvfb.sh
+  xvfb_start
+  status=0
+  timeout 120 "build/$preset/bin/rqm-host" --demo --reset-demo \
+    --demo-dir "build/$preset/xvfb-demo" --screenshot "build/$preset/screenshots/xvfb-demo.png" ||
+    status=$?
+  xvfb_stop
+  if ((status != 0)); then
+    echo "the desktop demo failed under Xvfb (status $status)" >&2
+    exit "$status"
+  fi
+fi

@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include "host/forms/DBCtrls.h"
+#include "host/forms/DateEdit.h"
 #include "host/forms/TBtnPesquisa.h"
 #include "host/forms/TButtonFlat.h"
 #include "host/forms/TCheckBox.h"
@@ -178,7 +179,10 @@ class EditView : public ControlView {
     auto* w = static_cast<QLineEdit*>(widget());
     w->installEventFilter(new EntryInput(form, edit, false, w));
     w->setContextMenuPolicy(Qt::NoContextMenu);
-    if (auto* bound = dynamic_cast<TDBEdit*>(&edit); bound && bound->Field() && bound->Width() == 0)
+    if (edit.Width() > 0) return;
+    if (dynamic_cast<TDateEditPlus*>(&edit))
+      w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+    else if (auto* bound = dynamic_cast<TDBEdit*>(&edit); bound && bound->Field())
       preferWidthFor(bound->Field());
   }
 

@@ -9,8 +9,8 @@
 
 #include "host/data/Exceptions.h"
 #include "host/forms/TForm.h"
-#include "shell/FormView.h"
 #include "host/services/PackageLoader.h"
+#include "shell/FormView.h"
 
 namespace rqm::shell {
 
