@@ -6,7 +6,15 @@
 namespace rqm::harness {
 namespace {
 
-using ScreenLifecycleTest = ScreenSession;
+class ScreenLifecycleTest : public ScreenSession {
+ protected:
+  int storedLinesOfCurrent() {
+    return database()
+        .scalar("SELECT COUNT(*) FROM ITEMSOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?",
+                {s().cdsSoliSupriCDFILISOLI->AsString(), s().cdsSoliSupriNRSOLISUPRI->AsString()})
+        .toInt();
+  }
+};
 
 TEST_F(ScreenLifecycleTest, TheFirstOpeningListsTheFilteredRequestsAndLoadsTheFirstOnesLines) {
   openAs("ADMIN");
@@ -15,12 +23,7 @@ TEST_F(ScreenLifecycleTest, TheFirstOpeningListsTheFilteredRequestsAndLoadsTheFi
   EXPECT_EQ(s().cdsSoliSupri->RecordCount(), 4);  // raised by, managed by or typed for ADMIN
   EXPECT_EQ(s().pgcPadrao->ActivePage(), s().tshFolhaDados);
   EXPECT_EQ(s().cdsSoliSupri->RecNo(), 1);
-  EXPECT_EQ(
-      s().cdsItens->RecordCount(),
-      database()
-          .scalar("SELECT COUNT(*) FROM ITEMSOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?",
-                  {s().cdsSoliSupriCDFILISOLI->AsString(), s().cdsSoliSupriNRSOLISUPRI->AsString()})
-          .toInt());
+  EXPECT_EQ(s().cdsItens->RecordCount(), storedLinesOfCurrent());
   EXPECT_EQ(network().callCount("getItens"), 1);
   EXPECT_FALSE(boCreate);
   EXPECT_TRUE(boActivate);
@@ -30,12 +33,7 @@ TEST_F(ScreenLifecycleTest, TheFirstOpeningListsTheFilteredRequestsAndLoadsTheFi
   EXPECT_EQ(network().callCount("getItens"), 2);
   ASSERT_TRUE(s().dbnPadrao->UserClick(nbLast));
   EXPECT_EQ(network().callCount("getItens"), 3);
-  EXPECT_EQ(
-      s().cdsItens->RecordCount(),
-      database()
-          .scalar("SELECT COUNT(*) FROM ITEMSOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?",
-                  {s().cdsSoliSupriCDFILISOLI->AsString(), s().cdsSoliSupriNRSOLISUPRI->AsString()})
-          .toInt());
+  EXPECT_EQ(s().cdsItens->RecordCount(), storedLinesOfCurrent());
 }
 
 TEST_F(ScreenLifecycleTest, ASecondOpeningShowsTheSameScreenWithoutTheFilter) {
