@@ -57,6 +57,21 @@ void FormView::build() {
   client->setObjectName(QStringLiteral("client"));
   layout->addWidget(client, 1);
   buildChildren(client, form_.TopLevelControls());
+  applyTabOrder();
+}
+
+void FormView::applyTabOrder() {
+  // Controls with a tab order of their own come in that order; the others keep the order they
+  // were declared in.
+  QList<ControlView*> ordered;
+  for (const auto& view : views_)
+    if (view->control().AcceptsFocus() && view->control().TabOrder() >= 0)
+      ordered.append(view.get());
+  std::stable_sort(ordered.begin(), ordered.end(), [](ControlView* a, ControlView* b) {
+    return a->control().TabOrder() < b->control().TabOrder();
+  });
+  for (int i = 1; i < ordered.size(); ++i)
+    QWidget::setTabOrder(ordered[i - 1]->widget(), ordered[i]->widget());
 }
 
 void FormView::buildControl(TControl& control, QWidget* parent) {

@@ -44,6 +44,7 @@ class FormView : public QWidget {
   void build();
   void buildChildren(QWidget* area, const QList<TControl*>& children);
   void buildControl(TControl& control, QWidget* parent);
+  void applyTabOrder();
   void buildMenu();
   void addMenuItems(QMenu* menu, TMenuItem& parent);
   QAction* menuAction(TMenuItem& item, QWidget* owner);
