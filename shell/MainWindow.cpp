@@ -67,7 +67,8 @@ MainWindow::MainWindow(PackageLoader& package, QtUserInterface& ui)
 
   // A person switching between child windows activates their forms.
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-    if (!window) return;
+    // A form being shown activates itself, after its focus is set.
+    if (!window || showingForm_) return;
     for (auto it = windows_.begin(); it != windows_.end(); ++it)
       if (it.value() == window) {
         auto* form = const_cast<TForm*>(it.key());
@@ -111,6 +112,11 @@ void MainWindow::setStatus(const QString& text) {
 }
 
 void MainWindow::showForm(TForm& form) {
+  showingForm_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{showingForm_};
   QPointer<QMdiSubWindow>& window = windows_[&form];
   if (!window) {
     window = new FormSubWindow(form);

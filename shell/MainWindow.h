@@ -46,6 +46,7 @@ class MainWindow : public QMainWindow, public FormHost {
   QMdiArea* mdi_;
   QAction* moduleAction_;
   QHash<const TForm*, QPointer<QMdiSubWindow>> windows_;
+  bool showingForm_ = false;
 };
 
 }  // namespace rqm::shell

@@ -257,7 +257,9 @@ void QtUserInterface::closeForm(TForm& form) {
 }
 
 void QtUserInterface::showBusy(int) {
-  QWidget* window = mainWindow_ ? mainWindow_.data() : QApplication::activeWindow();
+  // Over the dialog the person is in, else over the frame.
+  QWidget* window = QApplication::activeModalWidget();
+  if (!window) window = mainWindow_ ? mainWindow_.data() : QApplication::activeWindow();
   if (!window) return;
   if (!busy_ || busy_->parentWidget() != window) {
     delete busy_;
