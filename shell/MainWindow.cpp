@@ -11,6 +11,7 @@
 #include "host/forms/TForm.h"
 #include "host/services/PackageLoader.h"
 #include "shell/FormView.h"
+#include "shell/OffThreadCalls.h"
 
 namespace rqm::shell {
 
@@ -71,8 +72,10 @@ MainWindow::MainWindow(PackageLoader& package, QtUserInterface& ui)
     if (!window || showingForm_) return;
     for (auto it = windows_.begin(); it != windows_.end(); ++it)
       if (it.value() == window) {
-        auto* form = const_cast<TForm*>(it.key());
-        if (form->Visible() && !form->Active()) form->Activate();
+        // Not in the middle of a remote call: the form's activation is a handler of its own.
+        runWhenNoCallWaits(window, [form = const_cast<TForm*>(it.key())] {
+          if (form->Visible() && !form->Active()) form->Activate();
+        });
       }
   });
   resize(1100, 760);

@@ -11,6 +11,7 @@
 #include "host/forms/TfrmPadrao.h"
 #include "shell/FormView.h"
 #include "shell/MainWindow.h"
+#include "shell/OffThreadCalls.h"
 #include "shell/QtUserInterface.h"
 
 namespace rqm::shell {
@@ -59,7 +60,7 @@ void ScreenshotRun::start() {
 }
 
 void ScreenshotRun::poll() {
-  if (QApplication::activeModalWidget()) return;
+  if (QApplication::activeModalWidget() || remoteCallInProgress()) return;
   if (failed_ || elapsed_.elapsed() > kGiveUpMs) {
     if (!failed_)
       fprintf(stderr, "rqm-host: the list did not show within %d s\n", kGiveUpMs / 1000);
@@ -75,6 +76,12 @@ void ScreenshotRun::poll() {
     poll_.stop();
     QTimer::singleShot(kSettleMs, this, [this, screen] {
       save(window_, file_);
+      // As a person would, once no remote call waits.
+      if (remoteCallInProgress()) {
+        listSaved_ = false;
+        poll_.start(kPollMs);
+        return;
+      }
       screen->pgcPadrao->UserSelectPage(screen->tshFormulario);
       QTimer::singleShot(kSettleMs, this, [this] {
         save(window_, companionFile(QStringLiteral("form")));
