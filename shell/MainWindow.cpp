@@ -140,6 +140,15 @@ void MainWindow::hideForm(TForm& form) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // Each open form closes as its own close box would close it; one that refuses (pending
+  // changes the person wants to keep) keeps the frame open.
+  for (TForm* form : shownForms()) {
+    form->Dispatch([form] { form->Close(); });
+    if (form->Visible()) {
+      event->ignore();
+      return;
+    }
+  }
   event->accept();
 }
 

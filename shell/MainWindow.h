@@ -23,6 +23,7 @@ class FormView;
 class MainWindow : public QMainWindow, public FormHost {
  public:
   MainWindow(PackageLoader& package, QtUserInterface& ui);
+  // Closing the frame closes its forms first; a form that refuses keeps it open.
   ~MainWindow() override;
 
   QMdiArea* mdiArea() const { return mdi_; }
