@@ -209,10 +209,17 @@ class EditView : public ControlView {
   TCustomEdit& edit_;
 };
 
+// A memo asks for a few lines; the layout gives it more where its place stretches.
+class MemoWidget : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+  QSize sizeHint() const override { return {320, 4 * fontMetrics().lineSpacing() + 12}; }
+};
+
 class MemoView : public ControlView {
  public:
   MemoView(FormView& form, TCustomEdit& memo, QWidget* parent)
-      : ControlView(form, memo, new QPlainTextEdit(parent)), memo_(memo) {
+      : ControlView(form, memo, new MemoWidget(parent)), memo_(memo) {
     auto* w = static_cast<QPlainTextEdit*>(widget());
     w->installEventFilter(new EntryInput(form, memo, true, w));
     w->setTabChangesFocus(true);

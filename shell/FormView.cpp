@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -120,15 +121,26 @@ void FormView::buildChildren(QWidget* area, const QList<TControl*>& children) {
         break;
     }
   }
+  // Bars at the top and bottom keep the height they ask for; the client area takes the rest.
+  auto bar = [this](TControl* c, Qt::Orientation across) {
+    QWidget* w = widgetOf(c);
+    QSizePolicy policy = w->sizePolicy();
+    if (across == Qt::Horizontal)
+      policy.setVerticalPolicy(QSizePolicy::Maximum);
+    else
+      policy.setHorizontalPolicy(QSizePolicy::Maximum);
+    w->setSizePolicy(policy);
+    return w;
+  };
   for (TControl* c : tops) {
     buildControl(*c, area);
-    outer->addWidget(widgetOf(c));
+    outer->addWidget(bar(c, Qt::Horizontal));
   }
   auto* middle = new QHBoxLayout;
   outer->addLayout(middle, 1);
   for (TControl* c : lefts) {
     buildControl(*c, area);
-    middle->addWidget(widgetOf(c));
+    middle->addWidget(bar(c, Qt::Vertical));
   }
   auto* centre = new QVBoxLayout;
   middle->addLayout(centre, 1);
@@ -151,8 +163,19 @@ void FormView::buildChildren(QWidget* area, const QList<TControl*>& children) {
       buildControl(*c, area);
       grid->addWidget(widgetOf(c), nextRow++, 0, 1, lastColumn + 1);
     }
-    // Cells keep their natural width; what is left of the row stays empty at the right.
-    grid->setColumnStretch(lastColumn + 1, 1);
+    // Cells keep their natural width. The last run of columns in which no control stands is a
+    // spacer that takes what is left of the row (a screen code or a total at the right); without
+    // one, the room stays empty at the right.
+    QSet<int> used;
+    for (TControl* c : placed)
+      for (int column = c->Cell().Column; column < c->Cell().Column + c->Cell().ColumnSpan;
+           ++column)
+        used.insert(column);
+    int spacer = lastColumn;
+    while (spacer >= 0 && used.contains(spacer))
+      --spacer;
+    if (spacer < 0) spacer = lastColumn + 1;
+    grid->setColumnStretch(spacer, 1);
     centre->addLayout(grid);
   }
   for (TControl* c : clients) {
@@ -162,12 +185,12 @@ void FormView::buildChildren(QWidget* area, const QList<TControl*>& children) {
   if (clients.isEmpty()) centre->addStretch(1);
   for (TControl* c : rights) {
     buildControl(*c, area);
-    middle->addWidget(widgetOf(c));
+    middle->addWidget(bar(c, Qt::Vertical));
   }
   // The first control aligned to the bottom is the lowest.
   for (auto it = bottoms.rbegin(); it != bottoms.rend(); ++it) {
     buildControl(**it, area);
-    outer->addWidget(widgetOf(*it));
+    outer->addWidget(bar(*it, Qt::Horizontal));
   }
 }
 

@@ -126,8 +126,8 @@ void MainWindow::showForm(TForm& form) {
     mdi_->addSubWindow(window);
     if (form.Width > 0 && form.Height > 0)
       window->resize(form.Width, form.Height);
-    else
-      window->resize(980, 620);
+    else  // the frame's whole client area, the way an operator works with one screen
+      window->resize(mdi_->viewport()->size().expandedTo(QSize(900, 560)));
   }
   window->show();
   window->raise();
