@@ -125,6 +125,9 @@ QtUserInterface::QtUserInterface() = default;
 
 QtUserInterface::~QtUserInterface() {
   if (hourGlass_) QApplication::restoreOverrideCursor();
+  // The windows of their own go with the port, before the forms they show.
+  for (const QPointer<QWidget>& window : windows_)
+    delete window;
 }
 
 QWidget* QtUserInterface::dialogParent() const {

@@ -1,12 +1,19 @@
 // The real screen and its filter dialog in the Qt view, against the application server and the
 // demo database: the widgets agree with the forms through an operator's session, and the
 // session itself is made of keys and clicks on the widgets.
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <deque>
 
+#include "filter/Cli_Rqm00501.h"
 #include "shell/FormView.h"
 #include "shell/GridView.h"
 #include "shell/OffThreadCalls.h"
+#include "shell/QtUserInterface.h"
+#include "shell/SearchDialog.h"
 #include "tests/screen/ScreenSession.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/shell/ViewAgreement.h"
@@ -84,6 +91,49 @@ TEST_F(ScreenViewTest, AnOperatorChangesARequestWithKeysAndClicksOnTheWidgets) {
       << s().cdsSoliSupriDSOBSSOLISUP->AsString().toStdString();
   rqm::test::expectViewAgrees(*view, s());
   view.reset();
+}
+
+// The filter dialog and its search on the desktop's own dialogs, used with the mouse and the
+// keyboard only: the operator lists the requests of one supply type.
+TEST_F(ScreenViewTest, TheFilterAndItsSearchWorkOnTheDesktopsDialogs) {
+  signIn("ADMIN");
+  rqm::shell::QtUserInterface desktop;
+  rqm::UserInterfaceScope scope(desktop);
+  std::deque<std::function<void(QDialog&)>> steps;
+  desktop.onDialogShown = [&](QDialog& dialog) {
+    ASSERT_FALSE(steps.empty()) << "unexpected dialog " << dialog.objectName().toStdString();
+    auto step = std::move(steps.front());
+    steps.pop_front();
+    step(dialog);
+  };
+  steps.push_back([&](QDialog& dialog) {
+    EXPECT_EQ(dialog.objectName(), "frmFiltroSoliSupri");
+    auto* filter = frmFiltroSoliSupri;
+    FormView* view = desktop.viewOf(*filter);
+    ASSERT_NE(view, nullptr);
+    auto* lista = qobject_cast<QRadioButton*>(view->widgetOf(filter->rbtTipoSupList));
+    QTest::mouseClick(lista, Qt::LeftButton, {}, QPoint(8, lista->height() / 2));
+    settle();
+    ASSERT_TRUE(view->widgetOf(filter->btnPesqTipoSup)->isEnabled());
+    QTest::mouseClick(view->widgetOf(filter->btnPesqTipoSup), Qt::LeftButton);  // the pick below
+    settle();
+    QTest::mouseClick(view->widgetOf(filter->sbtConfirma), Qt::LeftButton);
+  });
+  steps.push_back([&](QDialog& dialog) {
+    auto& pick = static_cast<rqm::shell::SearchDialog&>(dialog);
+    QTest::keyClicks(pick.filterEdit(), "viagem");
+    EXPECT_EQ(pick.visibleRowCount(), 1);
+    QTest::keyClick(pick.filterEdit(), Qt::Key_Space);
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+  });
+  openScreen();
+  ASSERT_NE(screen(), nullptr);
+  EXPECT_TRUE(steps.empty());
+  ASSERT_GT(s().cdsSoliSupri->RecordCount(), 0);
+  for (s().cdsSoliSupri->First(); !s().cdsSoliSupri->Eof(); s().cdsSoliSupri->Next())
+    EXPECT_EQ(s().cdsSoliSupri->FieldByName("CDTIPOSUPRI")->AsString(), "001");
+  desktop.onDialogShown = nullptr;
 }
 
 }  // namespace
