@@ -59,9 +59,12 @@ void ControlView::sync() {
   QPalette palette = QApplication::palette();
   if (paintsBackground()) palette.setColor(backgroundRole(), toQColor(control_.Color()));
   if (control_.Font().Color != clWindowText) {
+    // Disabled text keeps the desktop's grey.
     const QColor text = toQColor(control_.Font().Color);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::WindowText, text);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      palette.setColor(group, QPalette::Text, text);
+      palette.setColor(group, QPalette::WindowText, text);
+    }
   }
   w->setPalette(palette);
   const TAlign align = control_.Align();

@@ -30,11 +30,13 @@ class InputBlocker : public QObject {
       case QEvent::ShortcutOverride:
       case QEvent::Shortcut:
       case QEvent::ContextMenu:
-      case QEvent::Close:
       case QEvent::TouchBegin:
       case QEvent::TouchUpdate:
       case QEvent::TouchEnd:
         return true;
+      case QEvent::Close:
+        // A person closing a window; a close made by the program goes through.
+        return event->spontaneous();
       default:
         return false;
     }
