@@ -17,6 +17,8 @@ namespace {
 constexpr int kEllipsisWidth = 16;
 constexpr int kNominalRow = 18;
 constexpr int kNominalIndicator = 12;
+constexpr int kResizeGrip = 3;  // pixels either side of a title's edge
+constexpr int kNarrowestColumn = 16;
 
 QString shownText(const CanvasOp& op) {
   // The lamp column's title is the symbol character "4": a round mark.
@@ -32,6 +34,7 @@ GridWidget::GridWidget(FormView& form, TDBGrid& grid, QWidget* parent)
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setMinimumSize(120, 80);
+  viewport()->setMouseTracking(true);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
           [this] { viewport()->update(); });
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(),
@@ -233,8 +236,33 @@ void GridWidget::paintTitles(QPainter& painter) {
   }
 }
 
+int GridWidget::resizeEdgeAt(const QPoint& at) const {
+  if (!grid_.Options().testFlag(dgColumnResize) || at.y() >= titleHeight()) return -1;
+  for (int c = 0; c < grid_.ColumnCount(); ++c) {
+    if (!grid_.Columns(c).Visible) continue;
+    if (qAbs(cellRect(0, c).right() + 1 - at.x()) <= kResizeGrip) return c;
+  }
+  return -1;
+}
+
+void GridWidget::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (resizing_ >= 0) {
+    // The column's width is presentation only: the model keeps it and paints with it.
+    grid_.Columns(resizing_).Width = qMax(kNarrowestColumn, at.x() - cellRect(0, resizing_).left());
+    followModel();
+    return;
+  }
+  viewport()->setCursor(resizeEdgeAt(at) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+}
+
+void GridWidget::mouseReleaseEvent(QMouseEvent*) {
+  resizing_ = -1;
+}
+
 void GridWidget::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && (resizing_ = resizeEdgeAt(at)) >= 0) return;
   if (at.y() < titleHeight() || event->button() != Qt::LeftButton) {
     grid_.UserFocus();
     return;

@@ -26,6 +26,8 @@ class GridWidget : public QAbstractScrollArea {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
@@ -38,6 +40,8 @@ class GridWidget : public QAbstractScrollArea {
   int titleHeight() const;
   int rowHeight() const;
   int columnAt(int x) const;
+  // The column whose right edge in the titles is at `x`, when the grid lets a person resize.
+  int resizeEdgeAt(const QPoint& at) const;
   QRect ellipsisRect() const;
   void moveRows(int delta);
   void moveColumn(int delta);
@@ -48,6 +52,7 @@ class GridWidget : public QAbstractScrollArea {
   FormView& form_;
   TDBGrid& grid_;
   int lastPaintedRows_ = 0;
+  int resizing_ = -1;  // the column a person is widening or narrowing
 };
 
 class GridControlView : public ControlView {

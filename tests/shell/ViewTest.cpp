@@ -190,6 +190,17 @@ TEST_F(ViewTest, TheListGridPaintsOnlyTheRowsItShowsAndFollowsClicksAndKeys) {
   grid->viewport()->repaint();
   EXPECT_LE(grid->lastPaintedRows(), grid->visibleRowCount());
   settle();
+  // Dragging a title's right edge resizes its column.
+  const QRect name = grid->cellRect(grid->firstVisibleRow(), 1);
+  const QPoint edge(name.right() + 1, 5);
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, edge);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(edge + QPoint(60, 0)), QPointF(), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(grid->viewport(), &drag);
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, edge + QPoint(60, 0));
+  EXPECT_EQ(grid->cellRect(0, 1).width(), name.width() + 60);
+  EXPECT_EQ(form->cdsPedido->RecNo(), 500);  // a resize is no click on a row
+
   QPixmap shot = view->grab();
   EXPECT_TRUE(shot.save(rqm::test::screenshotDir() + "/view-list.png"));
 }
