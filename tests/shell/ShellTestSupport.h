@@ -35,8 +35,9 @@ inline void settle() {
   }
 }
 
+// Screenshots go to the build tree (screenshots/), wherever the tests run from.
 inline QString screenshotDir() {
-  const QString dir = QDir::current().filePath(QStringLiteral("screenshots"));
+  const QString dir = QStringLiteral(RQM_SCREENSHOT_DIR);
   QDir().mkpath(dir);
   return dir;
 }
