@@ -397,14 +397,17 @@ class ButtonView : public ControlView {
     }
     const QString caption = withoutAccelerator(button_.Caption());
     w->setText(caption);
-    w->setToolButtonStyle(caption.isEmpty() || glyph.isEmpty()
-                              ? (glyph.isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly)
-                              : Qt::ToolButtonTextBesideIcon);
+    w->setToolButtonStyle(styleFor(glyph, caption));
     w->setCheckable(button_.NumGlyphs > 1 || button_.Down());
     w->setChecked(button_.Down());
   }
 
  private:
+  static Qt::ToolButtonStyle styleFor(const QString& glyph, const QString& caption) {
+    if (glyph.isEmpty()) return Qt::ToolButtonTextOnly;
+    return caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+  }
+
   TButtonFlat& button_;
   QString shownGlyph_ = QStringLiteral("-");
 };
