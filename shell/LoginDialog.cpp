@@ -26,6 +26,7 @@ LoginDialog::LoginDialog(const QList<OperatorEntry>& operators, QWidget* parent)
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+  list_->setFocus();
 }
 
 OperatorEntry LoginDialog::chosen() const {

@@ -1,10 +1,13 @@
 // The multi-document frame: forms shown in it become child windows, closing a child window
 // closes (hides) its form, and the frame closes only when its forms let it.
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include "host/services/PackageLoader.h"
 #include "shell/FormView.h"
+#include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
 #include "tests/shell/ShellTestSupport.h"
 
@@ -66,6 +69,25 @@ TEST_F(FrameTest, TheFrameClosesOnlyWhenItsFormsLetIt) {
   allow = true;
   EXPECT_TRUE(frame->close());
   EXPECT_FALSE(form->Visible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LoginDialogTest, TheOperatorIsChosenWithTheKeyboard) {
+  rqm::test::qtApplication();
+  rqm::shell::LoginDialog login({{"ADMIN", "Administrador"}, {"ANA", "Ana Paula Souza"}});
+  QTimer::singleShot(0, &login, [&login] {
+    auto* list = login.findChild<QListWidget*>();
+    if (!list) return login.reject();
+    EXPECT_EQ(login.focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+  });
+  EXPECT_EQ(login.exec(), QDialog::Accepted);
+  EXPECT_EQ(login.chosen().code, "ANA");
+  EXPECT_EQ(login.chosen().name, "Ana Paula Souza");
 }
 
 }  // namespace
