@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "appserver/AppServer.h"
+#include "db/Schema.h"
 #include "host/data/Exceptions.h"
 #include "host/db/TADOIBQuery.h"
 #include "host/db/dtmDBGeral.h"
@@ -28,7 +29,7 @@ void DemoSession::start() {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
       QFile::remove(path + suffix);
   }
-  databaseUrl_ = dtmDBGeral::PrepareDemoDatabase(path);
+  databaseUrl_ = rqm::schema::prepareDemoDatabase(path);
   dtmDBGeral::OpenShared(databaseUrl_);
 
   appserver::ServerOptions options;
