@@ -60,6 +60,16 @@ TEST_F(ScreenViewTest, AnOperatorChangesARequestWithKeysAndClicksOnTheWidgets) {
   ASSERT_GT(s().cdsSoliSupri->RecordCount(), 1);
   EXPECT_TRUE(view->grab().save(rqm::test::screenshotDir() + "/screen-list.png"));
 
+  // Ctrl+L on the desktop opens the filter again, as its button does.
+  bool filterShown = false;
+  ui.driveModal("frmFiltroSoliSupri", [&](TForm& form) {
+    filterShown = true;
+    EXPECT_TRUE(static_cast<TfrmFiltroSoliSupri&>(form).sbtConfirma->UserClick());
+  });
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+  settle();
+  EXPECT_TRUE(filterShown);
+
   // The operator clicks the first request in the list, then the form page's tab.
   auto* list = dynamic_cast<GridWidget*>(view->widgetOf(s().dbgPadrao));
   ASSERT_NE(list, nullptr);
