@@ -1,40 +1,40 @@
 #!/usr/bin/env bash
-# The demo: builds the project, starts the application server on this machine's loopback address over
-# a SQLite database filled with demo data, and shows two calls of the remote module made with curl.
-# The server keeps serving until Ctrl+C (set RQM_DEMO_ONCE=1 to stop after the two calls).
+# The demo: builds the desktop shell and the module's package, and opens the supply-request
+# screen in a window (rqm-host --demo): a SQLite demo database (created on first run, reused
+# after), the application server inside the shell on a free loopback port, a log-in dialog for
+# the demo operator. Extra arguments go to rqm-host (e.g. --operator ANA, --reset-demo).
+# Without a display it says so, runs the demo under a virtual X server, saves screenshots of the
+# open screen and prints where they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target rqm-appserver
+cmake --build --preset default -j"$(nproc)" --target rqm-host rqm_package
 
 data=${RQM_DEMO_DIR:-$HOME/.local/share/rqm-demo}
-port=${RQM_DEMO_PORT:-8210}
-mkdir -p "$data"
-build/default/bin/rqm-appserver --demo --database "sqlite:$data/rqm-demo.db" \
-  --listen 127.0.0.1 --port "$port" --mail-spool "$data/mail-spool" &
-server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
+args=(--demo --demo-dir "$data" "$@")
 
-url="http://127.0.0.1:$port/rpc/Rqm00500.rdmSoliSupri"
-for _ in $(seq 50); do
-  curl -s -o /dev/null "http://127.0.0.1:$port/" 2>/dev/null && break
-  sleep 0.1
-done
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  exec build/default/bin/rqm-host "${args[@]}"
+fi
 
-call() {
+shot=${RQM_DEMO_SCREENSHOT:-$PWD/build/default/screenshots/demo.png}
+mkdir -p "$(dirname "$shot")"
+echo "There is no display (DISPLAY is not set): running the demo under a virtual X server (Xvfb)"
+echo "and saving screenshots of the open screen instead of showing it."
+# shellcheck source=scripts/xvfb.sh
+source scripts/xvfb.sh
+xvfb_start
+trap xvfb_stop EXIT
+status=0
+build/default/bin/rqm-host "${args[@]}" --screenshot "$shot" || status=$?
+if ((status == 0)); then
   echo
-  echo "\$ curl -s $url -H 'X-Rqm-Operator: ADMIN' -d '$1'"
-  curl -s "$url" -H 'Content-Type: application/json' -H 'X-Rqm-Operator: ADMIN' -d "$1" | head -c 3000
-  echo
-}
-
-echo "Application server of the supply-request module on 127.0.0.1:$port, database $data/rqm-demo.db"
-call '{"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000001"]}'
-call '{"jsonrpc":"2.0","id":2,"method":"GetFiltroSoliSupri","params":["","","",null,null,"ADMIN"]}'
-
-if [[ "${RQM_DEMO_ONCE:-0}" == 1 || ! -t 0 ]]; then exit 0; fi
-echo
-echo "Serving on $url; press Ctrl+C to stop."
-wait "$server"
+  echo "The supply-request screen opened; screenshots of it:"
+  echo "  list page:     $shot"
+  echo "  form page:     ${shot%.png}-form.png"
+  echo "  filter dialog: ${shot%.png}-filter.png"
+  echo "On a machine with a desktop, the same command opens it in a window."
+fi
+exit "$status"

@@ -8,6 +8,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev
   sqlite3 libsqlite3-dev curl
+  xvfb xauth fonts-dejavu-core
 )
 if [[ "${RQM_WITH_FIREBIRD:-0}" == 1 ]]; then
   packages+=(firebird3.0-server firebird3.0-utils firebird-dev)

@@ -29,3 +29,25 @@ if ((with_firebird)) && [[ -f scripts/firebird.sh ]]; then
 fi
 
 ctest --preset "$preset" -j"$(nproc)" --timeout 300
+
+# The tests draw offscreen; in CI the desktop's tests run once more in a real X server, and the
+# shell opens its demo there.
+if [[ "${CI:-}" == true ]]; then
+  # shellcheck source=scripts/xvfb.sh
+  source scripts/xvfb.sh
+  xvfb_start
+  status=0
+  (cd "build/$preset" && for t in tests/rqm_shell_tests tests/rqm_shell_screen_tests; do
+    QT_QPA_PLATFORM=xcb timeout 120 "$t" --gtest_brief=1 || exit 1
+  done) || status=$?
+  if ((status == 0)); then
+    timeout 120 "build/$preset/bin/rqm-host" --demo --reset-demo \
+      --demo-dir "build/$preset/xvfb-demo" --screenshot "build/$preset/screenshots/xvfb-demo.png" ||
+      status=$?
+  fi
+  xvfb_stop
+  if ((status != 0)); then
+    echo "the desktop tests or demo failed under Xvfb (status $status)" >&2
+    exit "$status"
+  fi
+fi

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "host/net/BlockingCall.h"
 #include "host/net/HttpRpcTransport.h"
 #include "host/net/NetSettings.h"
 #include "host/net/WireReader.h"
@@ -36,7 +37,7 @@ void TNetConnection::openOrThrow() {
   settings.token = Token;
   auto transport =
       Transport ? Transport(settings) : std::make_unique<rqm::net::HttpRpcTransport>(settings);
-  transport->probe();
+  rqm::net::runBlockingCall([&] { transport->probe(); });
   transport_ = std::move(transport);
   lastError_.clear();
 }
@@ -81,7 +82,8 @@ QVariant TNetConnection::invoke(const QString& method, const QList<TRemoteArg>& 
   QByteArray answerBytes;
   try {
     if (OnCall) OnCall(method);
-    answerBytes = transport_->post(QJsonDocument(request).toJson(QJsonDocument::Compact), Operator);
+    const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    rqm::net::runBlockingCall([&] { answerBytes = transport_->post(body, Operator); });
   } catch (const Exception& e) {
     // The next call opens again, so BeforeConnect can point it at another address.
     transport_.reset();
