@@ -37,10 +37,11 @@ void TfrmSoliSupri::declareLayout() {
                        {"DTCONCPRESTCONT", "Dt. Conclusão", false, 90}});
 
   // Form page, header: four rows of code, search and name on the left; four rows on the right;
-  // then the groups.
+  // then the groups. The entry order runs down the left column and the right one, then through
+  // the groups, the lines, the observations and the additional data.
   Declare(panCabecalho, "panCabecalho", tshFormulario, TAlign::alTop);
   Declare(Label1, "Label1", panCabecalho, At{0, 0}, Label{"Filial Solicitada"}, Bold);
-  Declare(dbeCdFiliSolicitada, "dbeCdFiliSolicitada", panCabecalho, At{0, 1},
+  Declare(dbeCdFiliSolicitada, "dbeCdFiliSolicitada", panCabecalho, TabOrder{0}, At{0, 1},
           Field{dtsPadrao, "CDFILAPROVSOLI"}, Color{clInfoBk});
   Declare(BtnPesqFilSolicitada, "BtnPesqFilSolicitada", panCabecalho, At{0, 2}, Source{&dtsFilial},
           Hint{kPesquisar}, Associate{dbeCdFiliSolicitada},
@@ -49,7 +50,7 @@ void TfrmSoliSupri::declareLayout() {
           Field{dtsPadrao, "NMFILAPROVSOLI"}, Color{clBtnFace}, Disabled);
   Declare(lblFiliSolicitante, "lblFiliSolicitante", panCabecalho, At{1, 0},
           Label{"Filial Solicitante"}, Bold);
-  Declare(dbeCdFiliSolicitante, "dbeCdFiliSolicitante", panCabecalho, At{1, 1},
+  Declare(dbeCdFiliSolicitante, "dbeCdFiliSolicitante", panCabecalho, TabOrder{1}, At{1, 1},
           Field{dtsPadrao, "CDFILISOLI"}, Color{clInfoBk});
   Declare(BtnPesqFiliSolicitante, "BtnPesqFiliSolicitante", panCabecalho, At{1, 2},
           Source{&dtsFilial}, Hint{kPesquisar}, Associate{dbeCdFiliSolicitante},
@@ -57,16 +58,16 @@ void TfrmSoliSupri::declareLayout() {
   Declare(dbeNmFiliSolicitante, "dbeNmFiliSolicitante", panCabecalho, At{1, 3},
           Field{dtsPadrao, "NMFILISOLI"}, Color{clBtnFace}, Disabled);
   Declare(Label3, "Label3", panCabecalho, At{2, 0}, Label{"Centro de Custo"}, Bold);
-  Declare(dbeCdCtrCusto, "dbeCdCtrCusto", panCabecalho, At{2, 1}, Field{dtsPadrao, "CDCENTCUST"},
-          Color{clWindow});
+  Declare(dbeCdCtrCusto, "dbeCdCtrCusto", panCabecalho, TabOrder{2}, At{2, 1},
+          Field{dtsPadrao, "CDCENTCUST"}, Color{clWindow});
   Declare(BtnPesqCtroCusto, "BtnPesqCtroCusto", panCabecalho, At{2, 2}, Source{&dtsCentCust},
           Hint{kPesquisar}, Associate{dbeCdCtrCusto},
           Search{"Centro de Custo", "Não há centro de custo cadastrado para filial informada."});
   Declare(dbeNmCtrCusto, "dbeNmCtrCusto", panCabecalho, At{2, 3}, Field{dtsPadrao, "NMCENTCUST"},
           Color{clBtnFace}, Disabled);
   Declare(lblTipo, "lblTipo", panCabecalho, At{3, 0}, Label{"Tipo"}, Bold);
-  Declare(dbeCdTipoSup, "dbeCdTipoSup", panCabecalho, At{3, 1}, Field{dtsPadrao, "CDTIPOSUPRI"},
-          Color{clInfoBk});
+  Declare(dbeCdTipoSup, "dbeCdTipoSup", panCabecalho, TabOrder{4}, At{3, 1},
+          Field{dtsPadrao, "CDTIPOSUPRI"}, Color{clInfoBk});
   Declare(BtnPesqTipoSup, "BtnPesqTipoSup", panCabecalho, At{3, 2}, Source{&dtsTipo},
           Hint{kPesquisar}, Associate{dbeCdTipoSup},
           Search{"Tipo de Suprimento", "Não há tipo de suprimento cadastrado."});
@@ -81,11 +82,12 @@ void TfrmSoliSupri::declareLayout() {
   Declare(dbeNmSituacao, "dbeNmSituacao", panCabecalho, At{1, 5}, Field{dtsPadrao, "IDSITUSOLISUP"},
           Color{clBtnFace}, Disabled);
   Declare(lblAcerto, "lblAcerto", panCabecalho, At{2, 4}, Label{"Acerto"}, Bold);
-  Declare(dbcAcerto, "dbcAcerto", panCabecalho, At{2, 5}, Field{dtsPadrao, "IDACERTOSOLISUP"},
+  Declare(dbcAcerto, "dbcAcerto", panCabecalho, TabOrder{3}, At{2, 5},
+          Field{dtsPadrao, "IDACERTOSOLISUP"},
           Items{{QStringLiteral("Sim"), QStringLiteral("Não")}}, Color{clWindow});
   dbcAcerto->Style = TComboBoxStyle::csDropDownList;
   Declare(lblData, "lblData", panCabecalho, At{3, 4}, Label{"Data"}, Bold);
-  Declare(depOper, "depOper", panCabecalho, At{3, 5}, Field{dtsPadrao, "DTSOLISUPRI"},
+  Declare(depOper, "depOper", panCabecalho, TabOrder{5}, At{3, 5}, Field{dtsPadrao, "DTSOLISUPRI"},
           Color{clBtnFace}, Disabled, ReadOnly);
 
   Declare(grbSolicitante, "grbSolicitante", panCabecalho, At{4, 0, 1, 4}, Label{"Solicitante"},
@@ -98,7 +100,7 @@ void TfrmSoliSupri::declareLayout() {
   Declare(grbBeneficiario, "grbBeneficiario", panCabecalho, At{5, 0, 1, 4}, Label{"Beneficiário"},
           Bold);
   Declare(lblFornBenef, "lblFornBenef", grbBeneficiario, At{0, 0}, Label{"Fornecedor"}, Bold);
-  Declare(dbeCdFornecedBene, "dbeCdFornecedBene", grbBeneficiario, At{0, 1},
+  Declare(dbeCdFornecedBene, "dbeCdFornecedBene", grbBeneficiario, TabOrder{6}, At{0, 1},
           Field{dtsPadrao, "NRINSJURFORN"}, Color{clInfoBk});
   Declare(BtnPesqFornecedBene, "BtnPesqFornecedBene", grbBeneficiario, At{0, 2},
           Source{&dtsFornecedor}, Hint{kPesquisar}, Associate{dbeCdFornecedBene},
@@ -108,15 +110,16 @@ void TfrmSoliSupri::declareLayout() {
   Declare(grbPeriodUti, "grbPeriodUti", panCabecalho, At{4, 4, 2, 2},
           Label{"Período de Utilização"}, Bold);
   Declare(Label12, "Label12", grbPeriodUti, At{0, 0}, Label{"de"}, Bold);
-  Declare(depDeUti, "depDeUti", grbPeriodUti, At{0, 1}, Field{dtsPadrao, "DTINIUTILIZASUP"},
-          Color{clWindow});
+  Declare(depDeUti, "depDeUti", grbPeriodUti, TabOrder{7}, At{0, 1},
+          Field{dtsPadrao, "DTINIUTILIZASUP"}, Color{clWindow});
   Declare(Label13, "Label13", grbPeriodUti, At{1, 0}, Label{"até"}, Bold);
-  Declare(depAteUti, "depAteUti", grbPeriodUti, At{1, 1}, Field{dtsPadrao, "DTFINUTILIZASUP"},
-          Color{clWindow});
+  Declare(depAteUti, "depAteUti", grbPeriodUti, TabOrder{8}, At{1, 1},
+          Field{dtsPadrao, "DTFINUTILIZASUP"}, Color{clWindow});
 
   // Form page, items.
   Declare(panGrid, "panGrid", tshFormulario, TAlign::alClient);
-  Declare(dbgItensSol, "dbgItensSol", panGrid, TAlign::alClient, Source{dtsItens}, Color{clInfoBk});
+  Declare(dbgItensSol, "dbgItensSol", panGrid, TabOrder{9}, TAlign::alClient, Source{dtsItens},
+          Color{clInfoBk});
   dbgItensSol->SetOptions(TDBGridOptions(dgEditing) | dgTitles | dgColumnResize | dgColLines |
                           dgRowLines | dgTabs | dgConfirmDelete);
   columns(*dbgItensSol, {{"CDARVPROD", "Código"},
@@ -135,29 +138,29 @@ void TfrmSoliSupri::declareLayout() {
           Disabled);
   Declare(dbeVrTotal, "dbeVrTotal", panObservacao, At{0, 3}, Field{dtsPadrao, "VRAPROVADOSUP"},
           Color{clWindow}, ReadOnly);
-  Declare(mmoObservacao, "mmoObservacao", panRodape, TAlign::alClient,
+  Declare(mmoObservacao, "mmoObservacao", panRodape, TabOrder{10}, TAlign::alClient,
           Field{dtsPadrao, "DSOBSSOLISUP"}, MaxLength{2000}, Color{clWindow});
 
   // Additional-data page.
   Declare(tshDadosAdic, "tshDadosAdic", pgcPadrao, Label{"Dados Adicionais"});
   Declare(panDadosAdic, "panDadosAdic", tshDadosAdic, TAlign::alTop);
   Declare(Label19, "Label19", panDadosAdic, At{0, 0}, Label{"Cliente"}, Bold);
-  Declare(dbeCdCliente, "dbeCdCliente", panDadosAdic, At{0, 1}, Field{dtsPadrao, "NRINSJURCLIE"},
-          Color{clWindow});
+  Declare(dbeCdCliente, "dbeCdCliente", panDadosAdic, TabOrder{11}, At{0, 1},
+          Field{dtsPadrao, "NRINSJURCLIE"}, Color{clWindow});
   Declare(BtnPesqCliente, "BtnPesqCliente", panDadosAdic, At{0, 2}, Source{&dtsCliente},
           Hint{kPesquisar}, Associate{dbeCdCliente},
           Search{"Cliente", "Não há cliente cadastrado."});
   Declare(dbeNmCliente, "dbeNmCliente", panDadosAdic, At{0, 3}, Field{dtsPadrao, "NMRAZSOCCLIE"},
           Color{clBtnFace}, Disabled);
   Declare(Label20, "Label20", panDadosAdic, At{1, 0}, Label{"Proposta"}, Bold);
-  Declare(dbeCdProposta, "dbeCdProposta", panDadosAdic, At{1, 1}, Field{dtsPadrao, "NRPROPOSFAS"},
-          Color{clWindow});
+  Declare(dbeCdProposta, "dbeCdProposta", panDadosAdic, TabOrder{12}, At{1, 1},
+          Field{dtsPadrao, "NRPROPOSFAS"}, Color{clWindow});
   Declare(BtnPesqProposta, "BtnPesqProposta", panDadosAdic, At{1, 2}, Source{dtsProposta},
           Hint{kPesquisar}, Associate{dbeCdProposta},
           Search{"Proposta", "Não há proposta cadastrada."});
   Declare(dbeNmProposta, "dbeNmProposta", panDadosAdic, At{1, 3}, Color{clBtnFace}, Disabled);
-  Declare(dbrReceber, "dbrReceber", panDadosAdic, At{2, 0, 1, 4}, Label{"Prefere receber em"}, Bold,
-          Field{dtsPadrao, "IDTPRECSOLISUPR"},
+  Declare(dbrReceber, "dbrReceber", panDadosAdic, TabOrder{13}, At{2, 0, 1, 4},
+          Label{"Prefere receber em"}, Bold, Field{dtsPadrao, "IDTPRECSOLISUPR"},
           Items{{QStringLiteral("Depósito"), QStringLiteral("Dinheiro")}, 2});
   dbrReceber->SetValues({QStringLiteral("P"), QStringLiteral("D")});
 

@@ -57,6 +57,10 @@ struct ShortCut {
 struct MaxLength {
   int length;
 };
+// The place in the form's entry order (Tab moves through it).
+struct TabOrder {
+  int order;
+};
 // A menu item's place among its parent's items (0-based).
 struct Position {
   int index;
@@ -138,6 +142,10 @@ void apply(T& c, const Source& a) {
 template <class T>
 void apply(T& c, const Size& a) {
   c.SetSize(a.width, a.height);
+}
+template <class T>
+void apply(T& c, const TabOrder& a) {
+  c.SetTabOrder(a.order);
 }
 template <class T>
 void apply(T& c, const Glyph& a) {

@@ -170,10 +170,13 @@ int TDBGrid::columnWidth(int column) const {
 
 TRect TDBGrid::CellRect(int row, int column) const {
   int left = options_.testFlag(dgIndicator) ? kIndicatorWidth : 0;
-  for (int c = 0; c < column; ++c)
+  const int known = qMin(column, ColumnCount());
+  for (int c = 0; c < known; ++c)
     if (columns_[c]->Visible) left += columnWidth(c);
   const int top = (options_.testFlag(dgTitles) ? kRowHeight : 0) + row * kRowHeight;
-  return TRect{left, top, left + columnWidth(column), top + kRowHeight};
+  // A column the grid does not have (none declared yet) has no width.
+  const int width = column >= 0 && column < ColumnCount() ? columnWidth(column) : 0;
+  return TRect{left, top, left + width, top + kRowHeight};
 }
 
 void TDBGrid::DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn& column,

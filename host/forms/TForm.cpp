@@ -283,12 +283,17 @@ bool TForm::UserShortCut(const QString& shortCut) {
   return item && item->UserClick();
 }
 
-void TForm::AddChangeListener(std::function<void(TForm&)> listener) {
-  listeners_.push_back(std::move(listener));
+int TForm::AddChangeListener(std::function<void(TForm&)> listener) {
+  listeners_.emplace_back(nextListener_, std::move(listener));
+  return nextListener_++;
+}
+
+void TForm::RemoveChangeListener(int id) {
+  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
 }
 
 void TForm::changed() {
   const auto listeners = listeners_;
-  for (const auto& l : listeners)
-    l(*this);
+  for (const auto& [id, listener] : listeners)
+    listener(*this);
 }

@@ -124,7 +124,9 @@ class TForm : public TObject {
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
 
-  void AddChangeListener(std::function<void(TForm&)> listener);
+  // The view follows the form through these; the id removes a listener that goes first.
+  int AddChangeListener(std::function<void(TForm&)> listener);
+  void RemoveChangeListener(int id);
 
   // Binds an event to a handler method of the form, which runs on the form object itself
   // (virtual handlers run the override). A handler that takes a pointer where the event passes
@@ -179,7 +181,8 @@ class TForm : public TObject {
   int modalResult_ = mrNone;
   bool focusing_ = false;
   bool destroying_ = false;
-  std::vector<std::function<void(TForm&)>> listeners_;
+  std::vector<std::pair<int, std::function<void(TForm&)>>> listeners_;
+  int nextListener_ = 1;
 };
 
 namespace rqm {
