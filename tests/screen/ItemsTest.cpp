@@ -230,6 +230,31 @@ TEST_F(ItemsTest, DefaultLinesOfTheTypeComeOnceAndWithoutTheStoreRules) {
   EXPECT_FALSE(f.dbeCdTipoSup->UserFocus());
 }
 
+TEST_F(ItemsTest, ATypeWithoutProductsGivesNoLinesAndTheSearchSaysSo) {
+  TfrmSoliSupri& f = openOn(kPending);
+  f.sbtIncluir->Click();
+  ASSERT_TRUE(f.dbeCdTipoSup->UserType("005"));
+  f.InsereItensPadrao();
+  EXPECT_TRUE(lines().IsEmpty());
+
+  // The first line of an empty set: the code is not asked for by rule 5, the quantity is.
+  ASSERT_TRUE(grid().UserAppendRow());
+  ASSERT_TRUE(grid().UserSelectColumn(Codigo));
+  ui.expectInformation("Não há produto cadastrado para o agrupamento parametrizado.");
+  EXPECT_TRUE(grid().UserEditButtonClick());
+  EXPECT_EQ(f.cdsItensCDARVPROD->AsString(), "");
+  typeInto(ValorItem, "10");
+  typeInto(Codigo, "0101001");
+  ui.expectError("A quantidade dever ser informada.");
+  EXPECT_FALSE(f.dbeCdTipoSup->UserFocus());
+  EXPECT_EQ(grid().SelectedIndex(), Quantidade);
+  typeInto(Quantidade, "1");
+  EXPECT_TRUE(f.dbeCdTipoSup->UserFocus());
+  EXPECT_EQ(lines().RecordCount(), 1);
+  EXPECT_EQ(f.cdsItensVRLIMITESOLISUP->AsFloat(), 1500)
+      << "the first limit row of the product, whatever its type";
+}
+
 TEST_F(ItemsTest, AnApprovedRequestInBrowseRefusesLineChanges) {
   openOn(kApproved, "CARLOS");
   ASSERT_TRUE(grid().UserSelectCell(0, Quantidade));
@@ -401,8 +426,9 @@ TEST_F(ItemsTest, AmountsShowGroupedWithTwoDecimalsInTheOperatorsLocale) {
     EXPECT_EQ(amount.Text(), c.text) << "editing starts from the shown text";
     amount.SetText(amount.Text());
     EXPECT_EQ(amount.AsString().isEmpty(), !c.value.isValid());
-    if (c.value.isValid())
+    if (c.value.isValid()) {
       EXPECT_NEAR(amount.AsFloat(), c.value.toDouble(), 0.005) << "the shown text reads back";
+    }
   }
   lines().Cancel();
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
