@@ -1,13 +1,24 @@
-// Placeholder of the filter dialog's unit until the dialog itself lands: its state and its start
-// and end, as the package runs them.
+// The filter dialog's unit: its state and the routine that shows the dialog.
 #include "filter/Cli_Rqm00501.h"
+#include "filter/TfrmFiltroSoliSupri.h"
+#include "host/forms/TApplication.h"
+#include "host/services/Screen.h"
+#include "host/services/Showavi.h"
 
 extern "C" {
 TfrmFiltroSoliSupri* frmFiltroSoliSupri = nullptr;
 TFILTRO Filtro;
 }
 
-void CriaFiltroSoliSupri() {}
+void CriaFiltroSoliSupri() {
+  {
+    rqm::HourGlass hourGlass;
+    rqm::BusyAnimation busy(Application().MainForm(), 1);
+    if (!frmFiltroSoliSupri) frmFiltroSoliSupri = Application().CreateForm<TfrmFiltroSoliSupri>();
+    busy.hide();
+  }
+  frmFiltroSoliSupri->ShowModal();
+}
 
 namespace Cli_Rqm00501 {
 void Initialization() {

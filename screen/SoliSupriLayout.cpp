@@ -27,13 +27,14 @@ void TfrmSoliSupri::declareLayout() {
   TColumn& situacao = dbgPadrao->AddColumn(QStringLiteral("IDSITUSOLISUP"), QStringLiteral("4"));
   situacao.Title.Font.Charset = TFontCharset::SYMBOL_CHARSET;
   situacao.Width = 20;
-  columns(*dbgPadrao, {{"CDFILISOLI", "Filial"},
-                       {"SOLICITANTE", "Solicitante"},
-                       {"NMTIPOSUPRI", "Tipo"},
-                       {"BENEFICIARIO", "Beneficiário"},
-                       {"VRAPROVADOSUP", "Valor"},
-                       {"DTLIBESOLISUPRI", "Dt. Liberação"},
-                       {"DTCONCPRESTCONT", "Dt. Conclusão"}});
+  // The composed columns are one character wide as fields; their widths are the texts'.
+  columns(*dbgPadrao, {{"CDFILISOLI", "Filial", false, 45},
+                       {"SOLICITANTE", "Solicitante", false, 230},
+                       {"NMTIPOSUPRI", "Tipo", false, 200},
+                       {"BENEFICIARIO", "Beneficiário", false, 200},
+                       {"VRAPROVADOSUP", "Valor", false, 90},
+                       {"DTLIBESOLISUPRI", "Dt. Liberação", false, 90},
+                       {"DTCONCPRESTCONT", "Dt. Conclusão", false, 90}});
 
   // Form page, header: four rows of code, search and name on the left; four rows on the right;
   // then the groups.

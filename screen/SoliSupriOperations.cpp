@@ -28,7 +28,9 @@ void TfrmSoliSupri::dbeVrTotalKeyPress(TObject*, QChar& Key) {
 }
 
 void TfrmSoliSupri::cdsSoliSupriBeforeInsert(TClientDataSet&) {}
-void TfrmSoliSupri::cdsSoliSupriNewRecord(TClientDataSet&) {}
+void TfrmSoliSupri::cdsSoliSupriNewRecord(TClientDataSet&) {
+  cdsSoliSupriIDSITUSOLISUP->SetAsString(QStringLiteral("P"));
+}
 void TfrmSoliSupri::cdsSoliSupriAfterInsert(TClientDataSet&) {}
 void TfrmSoliSupri::cdsSoliSupriBeforeEdit(TClientDataSet&) {}
 void TfrmSoliSupri::cdsSoliSupriBeforePost(TClientDataSet&) {}

@@ -33,11 +33,11 @@ void codeOfText(const TfrmSoliSupri& form, const std::array<Code, N>& table, TFi
     }
 }
 
-// The date separator of the regional settings: the first character of the short date format
-// that is no part of a day, month or year.
+// The date separator of the regional settings: the first mark between the day, month and year
+// of the short date format; a slash where the format has none (names of months, blanks only).
 QChar dateSeparator() {
   for (const QChar c : QLocale::system().dateFormat(QLocale::ShortFormat))
-    if (!c.isLetter()) return c;
+    if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\'')) return c;
   return QLatin1Char('/');
 }
 
