@@ -4,12 +4,11 @@
 
 #include "host/forms/TApplication.h"
 #include "screen/TfrmSoliSupri.h"
-#include "tests/harness/ScreenTest.h"
+#include "tests/screen/ScreenSession.h"
 
 namespace rqm::harness {
 namespace {
 
-const QString kFilterDialog = QStringLiteral("frmFiltroSoliSupri");
 const QString kConfirmDelete = QStringLiteral("Excluir o registro?");
 const QString kDuplicate = QStringLiteral("Código de produto já cadastrado.");
 
@@ -29,17 +28,17 @@ constexpr Request kReleased{"0001", "0000000003"};
 constexpr Request kConcluded{"0001", "0000000004"};
 constexpr Request kPendingOneLine{"0001", "0000000005"};
 
-class ItemsTest : public ScreenTest {
+class ItemsTest : public ScreenSession {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    ScreenSession::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
     previousLocale_ = QLocale();
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
   }
   void TearDown() override {
     QLocale::setDefault(previousLocale_);
-    ScreenTest::TearDown();
+    ScreenSession::TearDown();
   }
 
   // ADMIN lists the requests of the types 002 and 004 too: all six.
@@ -49,20 +48,13 @@ class ItemsTest : public ScreenTest {
                       {QString::fromLatin1(type)});
   }
 
-  // Opens the screen as `operatorCode`, lists its requests and shows the form page of one.
+  // Opens the screen as `operatorCode`, confirming the first filter, and shows the form page
+  // of one request.
   TfrmSoliSupri& openOn(Request request, const QString& operatorCode = QStringLiteral("ADMIN")) {
-    signIn(operatorCode);
-    ui.whenShownModal(kFilterDialog, [](TForm& dialog) { dialog.Close(); });
-    openScreen();
-    TfrmSoliSupri& f = *screen();
-    QString types, suppliers, situations;
-    f.Remote.GetFiltroSoliSupri(types, suppliers, situations, {}, {}, operatorCode,
-                                *f.cdsSoliSupri);
-    EXPECT_TRUE(f.cdsSoliSupri->Locate(
-        {"CDFILISOLI", "NRSOLISUPRI"},
-        {QString::fromLatin1(request.branch), QString::fromLatin1(request.number)}, true));
-    EXPECT_TRUE(f.pgcPadrao->UserSelectPage(f.tshFormulario));
-    return f;
+    openAs(operatorCode);
+    moveTo(QString::fromLatin1(request.branch), QString::fromLatin1(request.number));
+    EXPECT_TRUE(s().pgcPadrao->UserSelectPage(s().tshFormulario));
+    return s();
   }
 
   TDBGrid& grid() { return *screen()->dbgItensSol; }
@@ -261,6 +253,16 @@ TEST_F(ItemsTest, AnApprovedRequestInBrowseRefusesLineChanges) {
   ui.expectError("Solicitação está aprovada.");
   grid().UserType("3");
   EXPECT_EQ(lines().State(), TDataSetState::dsBrowse);
+
+  // With the request in edit, its approving manager may change the line.
+  TfrmSoliSupri& f = *screen();
+  f.sbtAlterar->Click();
+  ASSERT_EQ(f.cdsSoliSupri->State(), TDataSetState::dsEdit);
+  ASSERT_TRUE(grid().UserSelectColumn(Codigo));  // entering a cell opens its editing
+  typeInto(Quantidade, "3");
+  EXPECT_EQ(lines().State(), TDataSetState::dsEdit);
+  EXPECT_TRUE(grid().UserTab());
+  EXPECT_EQ(f.cdsItensVRTOTAL->AsFloat(), 3 * f.cdsItensVRITEMSOLISUP->AsFloat());
 }
 
 // --- Store rules ---------------------------------------------------------------------------
