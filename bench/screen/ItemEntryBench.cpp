@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "appserver/AppServer.h"
+#include "filter/Cli_Rqm00501.h"
 #include "host/db/dtmDBGeral.h"
 #include "host/forms/TApplication.h"
 #include "host/services/Ambiente.h"
@@ -50,9 +51,11 @@ class Session {
     twoLines_ = form->cdsItens->Data();
   }
   ~Session() {
+    // The package's state as a fresh load has it, for the next session of this process.
     Application().DestroyAllForms();
     frmSoliSupri = nullptr;
-    boIdCriado = false;
+    frmFiltroSoliSupri = nullptr;
+    boIdCriado = boCreate = boActivate = boInsert = boEntraGrid = false;
     server_.reset();
     dtmDBGeral::CloseShared();
   }
