@@ -137,6 +137,20 @@ TEST_F(ItemsTest, ChangingALinesProductStartsItsValuesAfresh) {
     EXPECT_EQ(value->AsFloat(), 0) << value->FieldName().toStdString();
 }
 
+TEST_F(ItemsTest, OnlyTheCodeQuantityAndValueCellsTakeTyping) {
+  TfrmSoliSupri& f = openOn(kPending);
+  for (Col column : {Nome, Limite, Total}) {
+    typeInto(column, "7");
+    EXPECT_FALSE(grid().Options().testFlag(dgEditing)) << column;
+    EXPECT_EQ(lines().State(), TDataSetState::dsBrowse) << column;
+  }
+  for (Col column : {Codigo, Quantidade, ValorItem}) {
+    ASSERT_TRUE(grid().UserSelectColumn(column));
+    EXPECT_TRUE(grid().Options().testFlag(dgEditing)) << column;
+  }
+  EXPECT_EQ(f.cdsItensNMPRODUTO->AsString(), "Passagem aérea");
+}
+
 TEST_F(ItemsTest, TypedCodesAreCheckedAgainstTheProductGroupNotTheSupplyType) {
   TfrmSoliSupri& f = openOn(kPending);
   // 0104001 is in the parameterised group but has no limit under any type: accepted, no limit.
@@ -354,6 +368,8 @@ TEST_P(DeleteRuleTest, DeletesAndSendsAtOnceOrRefuses) {
     EXPECT_EQ(lines().ChangeCount(), 0);
     EXPECT_EQ(network().callCount("SetItens"), 1);
     EXPECT_EQ(storedLines(c.request), before - 1);
+    EXPECT_FALSE(s().sbtConfirmar->Enabled()) << "nothing is left to confirm";
+    EXPECT_FALSE(s().sbtCancelar->Enabled());
   }
 }
 
@@ -396,6 +412,8 @@ TEST_F(ItemsTest, ARefusedSendingBringsTheLineBackAndDropsUnsentChanges) {
   EXPECT_EQ(f.cdsItensQTPRODSOLISUP->AsFloat(), 1) << "the unsent change is undone";
   EXPECT_FALSE(ui.busyShown());
   EXPECT_EQ(storedLines(kPending), 2);
+  EXPECT_FALSE(f.sbtConfirmar->Enabled()) << "nothing is left to confirm";
+  EXPECT_TRUE(f.sbtIncluir->Enabled());
 }
 
 // --- Presentation --------------------------------------------------------------------------
