@@ -151,6 +151,17 @@ TEST_F(ItemsTest, OnlyTheCodeQuantityAndValueCellsTakeTyping) {
   EXPECT_EQ(f.cdsItensNMPRODUTO->AsString(), "Passagem aérea");
 }
 
+TEST_F(ItemsTest, ACodeTypedThroughTheProductMaskFindsItsProduct) {
+  setProductMask("99.99.999;0;_");
+  TfrmSoliSupri& f = openOn(kPending);
+  ASSERT_TRUE(grid().UserAppendRow());
+  typeInto(Codigo, "0101003");
+  EXPECT_TRUE(grid().UserTab());
+  EXPECT_EQ(f.cdsItensCDARVPROD->AsString(), "0101003");
+  EXPECT_EQ(f.cdsItensNMPRODUTO->AsString(), "Locação de veículo");
+  EXPECT_EQ(grid().CellText(2, Codigo), "01.01.003");
+}
+
 TEST_F(ItemsTest, TypedCodesAreCheckedAgainstTheProductGroupNotTheSupplyType) {
   TfrmSoliSupri& f = openOn(kPending);
   // 0104001 is in the parameterised group but has no limit under any type: accepted, no limit.
