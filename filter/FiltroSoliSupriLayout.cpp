@@ -12,28 +12,27 @@ void TfrmFiltroSoliSupri::buildLayout() {
   SetCaption(QStringLiteral("Filtro de Solicitação"));
   lblCodTela->SetCaption(QStringLiteral("RQM00501"));
 
-  // clang-format off
-  Declare(grbTipoSup,      "grbTipoSup",      grbFiltroPadrao, At{0, 0}, Label{"Tipo de Suprimento"}, Bold);
-  Declare(rbtTipoSupTds,   "rbtTipoSupTds",   grbTipoSup,      At{0, 0}, Label{"Todos"});
-  Declare(rbtTipoSupList,  "rbtTipoSupList",  grbTipoSup,      At{0, 1}, Label{"Lista"});
-  Declare(btnPesqTipoSup,  "btnPesqTipoSup",  grbTipoSup,      At{0, 2}, Hint{"Pesquisar"}, Disabled);
+  Declare(grbTipoSup, "grbTipoSup", grbFiltroPadrao, At{0, 0}, Label{"Tipo de Suprimento"}, Bold);
+  Declare(rbtTipoSupTds, "rbtTipoSupTds", grbTipoSup, At{0, 0}, Label{"Todos"});
+  Declare(rbtTipoSupList, "rbtTipoSupList", grbTipoSup, At{0, 1}, Label{"Lista"});
+  Declare(btnPesqTipoSup, "btnPesqTipoSup", grbTipoSup, At{0, 2}, Hint{"Pesquisar"}, Disabled);
 
-  Declare(grbForneced,     "grbForneced",     grbFiltroPadrao, At{0, 1}, Label{"Fornecedor Beneficiário"}, Bold);
-  Declare(rbtFornecedTds,  "rbtFornecedTds",  grbForneced,     At{0, 0}, Label{"Todos"});
-  Declare(rbtFornecedList, "rbtFornecedList", grbForneced,     At{0, 1}, Label{"Lista"});
-  Declare(BtnPesqForneced, "BtnPesqForneced", grbForneced,     At{0, 2}, Hint{"Pesquisar"}, Disabled);
+  Declare(grbForneced, "grbForneced", grbFiltroPadrao, At{0, 1}, Label{"Fornecedor Beneficiário"},
+          Bold);
+  Declare(rbtFornecedTds, "rbtFornecedTds", grbForneced, At{0, 0}, Label{"Todos"});
+  Declare(rbtFornecedList, "rbtFornecedList", grbForneced, At{0, 1}, Label{"Lista"});
+  Declare(BtnPesqForneced, "BtnPesqForneced", grbForneced, At{0, 2}, Hint{"Pesquisar"}, Disabled);
 
-  Declare(grbDtSol,        "grbDtSol",        grbFiltroPadrao, At{1, 0}, Label{"Data da Solicitação"}, Bold);
-  Declare(lblDeSol,        "lblDeSol",        grbDtSol,        At{0, 0}, Label{"de"});
-  Declare(depDeSol,        "depDeSol",        grbDtSol,        At{0, 1});
-  Declare(lblAteSol,       "lblAteSol",       grbDtSol,        At{0, 2}, Label{"até"});
-  Declare(depAteSol,       "depAteSol",       grbDtSol,        At{0, 3});
+  Declare(grbDtSol, "grbDtSol", grbFiltroPadrao, At{1, 0}, Label{"Data da Solicitação"}, Bold);
+  Declare(lblDeSol, "lblDeSol", grbDtSol, At{0, 0}, Label{"de"});
+  Declare(depDeSol, "depDeSol", grbDtSol, At{0, 1});
+  Declare(lblAteSol, "lblAteSol", grbDtSol, At{0, 2}, Label{"até"});
+  Declare(depAteSol, "depAteSol", grbDtSol, At{0, 3});
 
-  Declare(grbSituacao,     "grbSituacao",     grbFiltroPadrao, At{1, 1}, Label{"Situação"}, Bold);
-  Declare(chbPendente,     "chbPendente",     grbSituacao,     At{0, 0}, Label{"Pendente"});
-  Declare(chbLiberada,     "chbLiberada",     grbSituacao,     At{0, 1}, Label{"Liberada"});
-  Declare(chbConcluida,    "chbConcluida",    grbSituacao,     At{0, 2}, Label{"Concluída"});
-  // clang-format on
+  Declare(grbSituacao, "grbSituacao", grbFiltroPadrao, At{1, 1}, Label{"Situação"}, Bold);
+  Declare(chbPendente, "chbPendente", grbSituacao, At{0, 0}, Label{"Pendente"});
+  Declare(chbLiberada, "chbLiberada", grbSituacao, At{0, 1}, Label{"Liberada"});
+  Declare(chbConcluida, "chbConcluida", grbSituacao, At{0, 2}, Label{"Concluída"});
 
   btnPesqTipoSup->Associate = rbtTipoSupList;
   BtnPesqForneced->Associate = rbtFornecedList;

@@ -43,7 +43,8 @@ void TfrmSoliSupri::declareLayout() {
   Declare(dbeCdFiliSolicitada, "dbeCdFiliSolicitada", panCabecalho, At{0, 1},
           Field{dtsPadrao, "CDFILAPROVSOLI"}, Color{clInfoBk});
   Declare(BtnPesqFilSolicitada, "BtnPesqFilSolicitada", panCabecalho, At{0, 2}, Source{&dtsFilial},
-          Hint{kPesquisar});
+          Hint{kPesquisar}, Associate{dbeCdFiliSolicitada},
+          Search{"Filial", "Não há filial cadastrada."});
   Declare(dbeNmFiliSolicitada, "dbeNmFiliSolicitada", panCabecalho, At{0, 3},
           Field{dtsPadrao, "NMFILAPROVSOLI"}, Color{clBtnFace}, Disabled);
   Declare(lblFiliSolicitante, "lblFiliSolicitante", panCabecalho, At{1, 0},
@@ -51,21 +52,24 @@ void TfrmSoliSupri::declareLayout() {
   Declare(dbeCdFiliSolicitante, "dbeCdFiliSolicitante", panCabecalho, At{1, 1},
           Field{dtsPadrao, "CDFILISOLI"}, Color{clInfoBk});
   Declare(BtnPesqFiliSolicitante, "BtnPesqFiliSolicitante", panCabecalho, At{1, 2},
-          Source{&dtsFilial}, Hint{kPesquisar});
+          Source{&dtsFilial}, Hint{kPesquisar}, Associate{dbeCdFiliSolicitante},
+          Search{"Filial", "Não há filial cadastrada."});
   Declare(dbeNmFiliSolicitante, "dbeNmFiliSolicitante", panCabecalho, At{1, 3},
           Field{dtsPadrao, "NMFILISOLI"}, Color{clBtnFace}, Disabled);
   Declare(Label3, "Label3", panCabecalho, At{2, 0}, Label{"Centro de Custo"}, Bold);
   Declare(dbeCdCtrCusto, "dbeCdCtrCusto", panCabecalho, At{2, 1}, Field{dtsPadrao, "CDCENTCUST"},
           Color{clWindow});
   Declare(BtnPesqCtroCusto, "BtnPesqCtroCusto", panCabecalho, At{2, 2}, Source{&dtsCentCust},
-          Hint{kPesquisar});
+          Hint{kPesquisar}, Associate{dbeCdCtrCusto},
+          Search{"Centro de Custo", "Não há centro de custo cadastrado para filial informada."});
   Declare(dbeNmCtrCusto, "dbeNmCtrCusto", panCabecalho, At{2, 3}, Field{dtsPadrao, "NMCENTCUST"},
           Color{clBtnFace}, Disabled);
   Declare(lblTipo, "lblTipo", panCabecalho, At{3, 0}, Label{"Tipo"}, Bold);
   Declare(dbeCdTipoSup, "dbeCdTipoSup", panCabecalho, At{3, 1}, Field{dtsPadrao, "CDTIPOSUPRI"},
           Color{clInfoBk});
   Declare(BtnPesqTipoSup, "BtnPesqTipoSup", panCabecalho, At{3, 2}, Source{&dtsTipo},
-          Hint{kPesquisar});
+          Hint{kPesquisar}, Associate{dbeCdTipoSup},
+          Search{"Tipo de Suprimento", "Não há tipo de suprimento cadastrado."});
   Declare(dbeNmTipoSup, "dbeNmTipoSup", panCabecalho, At{3, 3}, Field{dtsPadrao, "NMTIPOSUPRI"},
           Color{clBtnFace}, Disabled);
 
@@ -97,7 +101,8 @@ void TfrmSoliSupri::declareLayout() {
   Declare(dbeCdFornecedBene, "dbeCdFornecedBene", grbBeneficiario, At{0, 1},
           Field{dtsPadrao, "NRINSJURFORN"}, Color{clInfoBk});
   Declare(BtnPesqFornecedBene, "BtnPesqFornecedBene", grbBeneficiario, At{0, 2},
-          Source{&dtsFornecedor}, Hint{kPesquisar});
+          Source{&dtsFornecedor}, Hint{kPesquisar}, Associate{dbeCdFornecedBene},
+          Search{"Fornecedor", "Não há fornecedor cadastrado."});
   Declare(dbeNmFornecedBene, "dbeNmFornecedBene", grbBeneficiario, At{0, 3},
           Field{dtsPadrao, "NMFANTFORN"}, Color{clBtnFace}, Disabled);
   Declare(grbPeriodUti, "grbPeriodUti", panCabecalho, At{4, 4, 2, 2},
@@ -140,14 +145,16 @@ void TfrmSoliSupri::declareLayout() {
   Declare(dbeCdCliente, "dbeCdCliente", panDadosAdic, At{0, 1}, Field{dtsPadrao, "NRINSJURCLIE"},
           Color{clWindow});
   Declare(BtnPesqCliente, "BtnPesqCliente", panDadosAdic, At{0, 2}, Source{&dtsCliente},
-          Hint{kPesquisar});
+          Hint{kPesquisar}, Associate{dbeCdCliente},
+          Search{"Cliente", "Não há cliente cadastrado."});
   Declare(dbeNmCliente, "dbeNmCliente", panDadosAdic, At{0, 3}, Field{dtsPadrao, "NMRAZSOCCLIE"},
           Color{clBtnFace}, Disabled);
   Declare(Label20, "Label20", panDadosAdic, At{1, 0}, Label{"Proposta"}, Bold);
   Declare(dbeCdProposta, "dbeCdProposta", panDadosAdic, At{1, 1}, Field{dtsPadrao, "NRPROPOSFAS"},
           Color{clWindow});
   Declare(BtnPesqProposta, "BtnPesqProposta", panDadosAdic, At{1, 2}, Source{dtsProposta},
-          Hint{kPesquisar});
+          Hint{kPesquisar}, Associate{dbeCdProposta},
+          Search{"Proposta", "Não há proposta cadastrada."});
   Declare(dbeNmProposta, "dbeNmProposta", panDadosAdic, At{1, 3}, Color{clBtnFace}, Disabled);
   Declare(dbrReceber, "dbrReceber", panDadosAdic, At{2, 0, 1, 4}, Label{"Prefere receber em"}, Bold,
           Field{dtsPadrao, "IDTPRECSOLISUPR"},
@@ -158,28 +165,6 @@ void TfrmSoliSupri::declareLayout() {
   dbtNome->SetDataField(QStringLiteral("INFOSOLISUPRI"));
   dbnPadrao->SetShowHint(false);
   pgcPadrao->SetActivePage(tshFormulario);
-
-  // The search buttons: their field, title and the text shown when there are no rows.
-  const struct {
-    TBtnPesquisa* button;
-    TControl* associate;
-    const char* title;
-    const char* emptyError;
-  } searches[] = {
-      {BtnPesqFilSolicitada, dbeCdFiliSolicitada, "Filial", "Não há filial cadastrada."},
-      {BtnPesqFiliSolicitante, dbeCdFiliSolicitante, "Filial", "Não há filial cadastrada."},
-      {BtnPesqCtroCusto, dbeCdCtrCusto, "Centro de Custo",
-       "Não há centro de custo cadastrado para filial informada."},
-      {BtnPesqTipoSup, dbeCdTipoSup, "Tipo de Suprimento", "Não há tipo de suprimento cadastrado."},
-      {BtnPesqFornecedBene, dbeCdFornecedBene, "Fornecedor", "Não há fornecedor cadastrado."},
-      {BtnPesqCliente, dbeCdCliente, "Cliente", "Não há cliente cadastrado."},
-      {BtnPesqProposta, dbeCdProposta, "Proposta", "Não há proposta cadastrada."},
-  };
-  for (const auto& s : searches) {
-    s.button->Associate = s.associate;
-    s.button->Title = QString::fromUtf8(s.title);
-    s.button->EmptyError = QString::fromUtf8(s.emptyError);
-  }
 
   sbtImprimir->SetEnabled(false);
   mnuListagem->SetEnabled(false);

@@ -66,6 +66,14 @@ struct Font {
   int size = 8;
 };
 
+// The control a search button stands beside, and what its search shows.
+struct Associate {
+  TControl* control;
+};
+struct Search {
+  QString title;
+  QString emptyError;  // shown instead of the search when there are no rows
+};
 struct Items {
   QStringList items;
   int columns = 1;  // radio groups: buttons per row
@@ -82,6 +90,8 @@ inline constexpr struct BoldTag {
 } Bold;
 inline constexpr struct NoHintsTag {
 } NoHints;
+inline constexpr struct CheckedTag {
+} Checked;
 
 template <class T>
 void apply(T& c, const At& a) {
@@ -181,6 +191,19 @@ void apply(T& c, BoldTag) {
 template <class T>
 void apply(T& c, NoHintsTag) {
   c.SetShowHint(false);
+}
+template <class T>
+void apply(T& c, CheckedTag) {
+  c.SetChecked(true);
+}
+template <class T>
+void apply(T& c, const Associate& a) {
+  c.Associate = a.control;
+}
+template <class T>
+void apply(T& c, const Search& a) {
+  c.Title = a.title;
+  c.EmptyError = a.emptyError;
 }
 
 // One column of a grid's table: the field, its title (empty: the field's label), and whether it

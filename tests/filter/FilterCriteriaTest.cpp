@@ -7,6 +7,13 @@ namespace {
 
 using Drive = std::function<void(TfrmFiltroSoliSupri&)>;
 
+QStringList titlesOf(const ListPickRequest& pick) {
+  QStringList titles;
+  for (const SearchColumn& column : pick.columns)
+    titles.append(column.title);
+  return titles;
+}
+
 struct RefusedCase {
   const char* name;
   Drive act;
@@ -121,10 +128,14 @@ void PrintTo(const SentCase& c, std::ostream* os) {
 class FilterFetchTest : public FilterDialogTest, public ::testing::WithParamInterface<SentCase> {};
 
 TEST_P(FilterFetchTest, SendsTheCriteriaAndListsWhatTheServerFinds) {
-  openFilter([](TfrmFiltroSoliSupri& d) {
+  openFilter([this](TfrmFiltroSoliSupri& d) {
     GetParam().act(d);
+    ui.clearRecord();
     EXPECT_TRUE(d.sbtConfirma->UserClick());
     EXPECT_FALSE(d.Visible());
+    // The fetch shows the busy animation and hides it again.
+    EXPECT_EQ(ui.shownTexts(ScriptedUserInterface::Kind::BusyOn).size(), 1);
+    EXPECT_FALSE(ui.busyShown());
   });
   ASSERT_EQ(fetches().size(), 1);
   const QJsonArray sent = fetches().front();
@@ -136,13 +147,7 @@ TEST_P(FilterFetchTest, SendsTheCriteriaAndListsWhatTheServerFinds) {
   EXPECT_EQ(sent.at(5).toString(), "ADMIN");
   EXPECT_EQ(listedRequests(), GetParam().listed);
   EXPECT_EQ(Filtro.Situacao.Codigos, GetParam().situations);
-  // Shown while the dialog was created, and again around the fetch.
-  EXPECT_EQ(ui.shownTexts(ScriptedUserInterface::Kind::BusyOn).size(), 2);
-  EXPECT_FALSE(ui.busyShown());
 }
-
-const QString r1 = "0001/0000000001", r2 = "0001/0000000002", r3 = "0001/0000000003",
-              r4 = "0001/0000000004";
 
 INSTANTIATE_TEST_SUITE_P(
     Criteria, FilterFetchTest,
@@ -206,6 +211,11 @@ TEST_F(FilterDialogTest, AListPickedThenAllChosenIsEmptiedBeforeTheFetch) {
     ASSERT_TRUE(d.btnPesqTipoSup->UserClick());
     EXPECT_EQ(d.ListaTipoSup, "'002'");
     EXPECT_EQ(ui.lastListPick().rows.size(), 5);
+    EXPECT_EQ(titlesOf(ui.lastListPick()), (QStringList{"Código", "Tipo de Suprimento"}));
+    ui.pickKeys("Tipo de Suprimentos", {"002", "004"});
+    ASSERT_TRUE(d.btnPesqTipoSup->UserClick());
+    EXPECT_EQ(ui.lastListPick().selectedKeys, QStringList{"002"});  // the list as it stands
+    EXPECT_EQ(d.ListaTipoSup, "'002','004'");
     ASSERT_TRUE(d.rbtTipoSupTds->UserClick());
     EXPECT_FALSE(d.btnPesqTipoSup->Enabled());
     EXPECT_TRUE(d.sbtConfirma->UserClick());
@@ -224,6 +234,7 @@ TEST_F(FilterDialogTest, PickedSuppliersShowTheirNumbersThroughTheirMaskAndFilte
     ui.pickKeys("Fornecedor Beneficiário", {"F0001", "F0003"});
     ASSERT_TRUE(d.BtnPesqForneced->UserClick());
     const ListPickRequest& pick = ui.lastListPick();
+    EXPECT_EQ(titlesOf(pick), (QStringList{"Inscrição", "Razão Social", "Nome Fantasia"}));
     QHash<QString, QString> numberOf;
     for (const QStringList& row : pick.rows)
       numberOf.insert(row.value(1), row.value(0));
@@ -242,10 +253,10 @@ TEST_F(FilterDialogTest, PickedSuppliersShowTheirNumbersThroughTheirMaskAndFilte
 }
 
 TEST_F(FilterDialogTest, APickOverNoRowsSaysSoAndKeepsTheList) {
-  server.exec("DELETE FROM SOLISUPRI");
-  server.exec("DELETE FROM OPERTIPOSUPRI");
-  server.exec("DELETE FROM PRODTIPOSUPRI");
-  server.exec("DELETE FROM TIPOSUPRI");
+  database().exec("DELETE FROM SOLISUPRI");
+  database().exec("DELETE FROM OPERTIPOSUPRI");
+  database().exec("DELETE FROM PRODTIPOSUPRI");
+  database().exec("DELETE FROM TIPOSUPRI");
   openFilter([this](TfrmFiltroSoliSupri& d) {
     ASSERT_TRUE(d.rbtTipoSupList->UserClick());
     ui.expectInformation("Não há dados cadastrados");

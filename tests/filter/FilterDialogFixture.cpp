@@ -3,12 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "appserver/PacketLayouts.h"
-#include "host/db/dtmDBGeral.h"
-#include "host/forms/OptionSetStore.h"
-#include "host/forms/TApplication.h"
 #include "host/net/HttpRpcTransport.h"
-#include "host/services/Ambiente.h"
 #include "screen/Cli_Rqm00500.h"
 #include "screen/TfrmSoliSupri.h"
 
@@ -37,56 +32,52 @@ class RecordingTransport : public net::RpcTransport {
 
 }  // namespace
 
-FilterDialogTest::FilterDialogTest(QDate processingDate) {
-  Ambiente::Settings settings;
-  settings.operador = "ADMIN";
-  settings.nomeOperador = "Administrador";
-  settings.filiProc = "0001";
-  settings.dataProc = processingDate;
-  settings.webURL = "127.0.0.1";
-  settings.webPort = server.port();
-  Ambiente::Configure(settings);
-  dtmDBGeral::OpenShared(server.options().databaseUrl);
-  OptionSetStore::setPathOverride(dir_.filePath("option-sets.json"));
-
-  server.addRequest("0001", "0000000001", "P", "ADMIN", "F0001", "001", "2026-12-10");
-  server.addRequest("0001", "0000000002", "L", "ADMIN", "F0003", "002", "2026-12-01");
-  server.addRequest("0001", "0000000003", "C", "ADMIN", "F0002", "001", "2026-11-25");
-  server.addRequest("0001", "0000000004", "P", "ADMIN", "F0002", "003", "2026-10-01");
-
-  Cli_Rqm00501::Initialization();
-  frmSoliSupri = Application().CreateForm<TfrmSoliSupri>();
-  if (!frmSoliSupri->cdsSoliSupri) {
-    // Until the screen declares its request list, the fields the server sends stand for it.
-    frmSoliSupri->cdsSoliSupri = frmSoliSupri->CreateDataSet("cdsSoliSupri");
-    for (const FieldDef& field : appserver::requestFields())
-      frmSoliSupri->cdsSoliSupri->AddField(field.name, field.type, field.size);
-    frmSoliSupri->cdsSoliSupri->CreateDataSet();
-  }
-  frmSoliSupri->Remote.netSoliSupri.Transport = [fetches =
-                                                     fetches_](const net::TransportSettings& s) {
-    return std::make_unique<RecordingTransport>(s, fetches);
-  };
-  // The screen connected at its creation; the recording channel takes over from here.
-  frmSoliSupri->Remote.netSoliSupri.Close();
-  frmSoliSupri->Remote.netSoliSupri.Open();
+void FilterDialogTest::SetUp() {
+  harness::ScreenTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  environment.dataProc = processingDate_;
+  applyEnvironment();
+  database().exec("DELETE FROM ITEMSOLISUPRI");
+  database().exec("DELETE FROM SOLISUPRI");
+  addRequest("0000000001", "P", "F0001", "001", "2026-12-10");
+  addRequest("0000000002", "L", "F0003", "002", "2026-12-01");
+  addRequest("0000000003", "C", "F0002", "001", "2026-11-25");
+  addRequest("0000000004", "P", "F0002", "003", "2026-10-01");
 }
 
-FilterDialogTest::~FilterDialogTest() {
-  if (frmFiltroSoliSupri) Application().DestroyForm(frmFiltroSoliSupri);
-  if (frmSoliSupri) Application().DestroyForm(frmSoliSupri);
-  frmFiltroSoliSupri = nullptr;
-  frmSoliSupri = nullptr;
-  Cli_Rqm00501::Finalization();
-  OptionSetStore::setPathOverride({});
-  dtmDBGeral::CloseShared();
-  Ambiente::Configure({});
+void FilterDialogTest::addRequest(const QString& number, const QString& situation,
+                                  const QString& supplier, const QString& type,
+                                  const QString& day) {
+  const QDateTime at(QDate::fromString(day, Qt::ISODate), QTime(9, 0));
+  const QVariant date = database().dialect() == db::Dialect::Sqlite
+                            ? QVariant(at.toString(Qt::ISODate))
+                            : QVariant(at);
+  database().exec(
+      "INSERT INTO SOLISUPRI (CDFILISOLI, NRSOLISUPRI, IDSITUSOLISUP, CDOPERSOLI, CDFORNBENEF,"
+      " CDTIPOSUPRI, DTSOLISUPRI, CDFILAPROVSOLI, VRAPROVADOSUP)"
+      " VALUES ('0001', ?, ?, 'ADMIN', ?, ?, ?, '0002', 100)",
+      {number, situation, supplier, type, date});
+}
+
+void FilterDialogTest::tapScreenConnection() {
+  if (tapped_ || !screen()) return;
+  tapped_ = true;
+  TNetConnection& connection = screenConnection();
+  connection.Transport = [fetches = fetches_](const net::TransportSettings& s) {
+    return std::make_unique<RecordingTransport>(s, fetches);
+  };
+  connection.Close();  // the next call opens it again, on the recording channel
 }
 
 void FilterDialogTest::openFilter(const std::function<void(TfrmFiltroSoliSupri&)>& drive) {
-  ui.driveModal("frmFiltroSoliSupri",
-                [drive](TForm& form) { drive(static_cast<TfrmFiltroSoliSupri&>(form)); });
-  CriaFiltroSoliSupri();
+  ui.driveModal("frmFiltroSoliSupri", [this, drive](TForm& form) {
+    tapScreenConnection();
+    drive(static_cast<TfrmFiltroSoliSupri&>(form));
+  });
+  if (!screen())
+    openScreen();
+  else
+    EXPECT_TRUE(screen()->sbtFiltro->UserClick());
 }
 
 void FilterDialogTest::confirmFilter() {
@@ -95,7 +86,7 @@ void FilterDialogTest::confirmFilter() {
 
 QStringList FilterDialogTest::listedRequests() const {
   QStringList keys;
-  TClientDataSet& list = *frmSoliSupri->cdsSoliSupri;
+  TClientDataSet& list = *screen()->cdsSoliSupri;
   for (int row = 0; row < list.RecordCount(); ++row)
     list.ReadRecord(row, [&] {
       keys.append(list.FieldByName("CDFILISOLI")->AsString() + "/" +
@@ -103,6 +94,10 @@ QStringList FilterDialogTest::listedRequests() const {
     });
   keys.sort();
   return keys;
+}
+
+TNetConnection& FilterDialogTest::screenConnection() const {
+  return screen()->Remote.netSoliSupri;
 }
 
 QString wireDate(const QJsonValue& value) {

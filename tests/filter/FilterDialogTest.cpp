@@ -1,9 +1,6 @@
 // The filter dialog as an operator meets it: its layout, its first dates, how it opens and
 // closes, and a fetch that fails.
 #include "host/data/Exceptions.h"
-#include "host/forms/TApplication.h"
-#include "screen/Cli_Rqm00500.h"
-#include "screen/TfrmSoliSupri.h"
 #include "tests/filter/FilterDialogFixture.h"
 
 namespace rqm::test {
@@ -63,17 +60,19 @@ TEST_F(FilterDialogTest, IsCreatedOnceWithTheHourGlassAndTheAnimationGoneBeforeI
     EXPECT_EQ(ui.cursor(), TCursor::crDefault);
     EXPECT_TRUE(d.sbtCancela->UserClick());
   });
+  EXPECT_EQ(frmFiltroSoliSupri, first);
+  EXPECT_FALSE(first->Visible());
+
+  ui.clearRecord();
+  openFilter([&](TfrmFiltroSoliSupri& d) {
+    EXPECT_EQ(&d, first);
+    EXPECT_TRUE(d.sbtCancela->UserClick());
+  });
   QList<Kind> kinds;
   for (const auto& shown : ui.shown())
     if (shown.kind != Kind::CloseForm) kinds.append(shown.kind);
   EXPECT_EQ(kinds, (QList<Kind>{Kind::Cursor, Kind::BusyOn, Kind::BusyOff, Kind::Cursor,
                                 Kind::ShowModal}));
-  EXPECT_EQ(frmFiltroSoliSupri, first);
-  EXPECT_FALSE(first->Visible());
-  openFilter([&](TfrmFiltroSoliSupri& d) {
-    EXPECT_EQ(&d, first);
-    EXPECT_TRUE(d.sbtCancela->UserClick());
-  });
 }
 
 struct FirstDates {
@@ -163,29 +162,53 @@ TEST_F(FilterDialogTest, ReopeningKeepsTheConfirmedCodeTextInItsTickOrder) {
 }
 
 // Faults at the transport, at the server and in the server's database.
+enum class Fault { ConnectionBreaks, CallRefused, ServerStopped, RequestTableGone };
+
 struct FetchFault {
   const char* name;
-  std::function<void(rqm::testing::TestServer&, TNetConnection& screenConnection)> inject;
-  std::function<QString(int port)> message;
+  Fault fault;
+  QString message;  // "%1": the port the screen connects to
 };
 void PrintTo(const FetchFault& fault, std::ostream* os) {
   *os << fault.name;
 }
 
 class FilterFailedFetchTest : public FilterDialogTest,
-                              public ::testing::WithParamInterface<FetchFault> {};
+                              public ::testing::WithParamInterface<FetchFault> {
+ protected:
+  void inject(Fault fault) {
+    switch (fault) {
+      case Fault::ConnectionBreaks:
+        screenConnection().OnCall = [](const QString& method) {
+          if (method == "GetFiltroSoliSupri") throw Exception("A conexão com o servidor caiu.");
+        };
+        break;
+      case Fault::CallRefused:
+        network().refuse("GetFiltroSoliSupri");
+        break;
+      case Fault::ServerStopped:
+        stopServer();
+        break;
+      case Fault::RequestTableGone:
+        database().renameTable("SOLISUPRI", "SOLISUPRI_OLD");
+        break;
+    }
+  }
+};
 
 TEST_P(FilterFailedFetchTest, KeepsTheListTheCriteriaAndTheDialog) {
+  if (GetParam().fault == Fault::RequestTableGone && !database().canRenameTables())
+    GTEST_SKIP() << "this database cannot rename a table";
   confirmFilter();
   const QStringList before = listedRequests();
   ASSERT_EQ(before.size(), 3);
   const TFILTRO criteria = Filtro;
-  GetParam().inject(server, frmSoliSupri->Remote.netSoliSupri);
+  inject(GetParam().fault);
 
   openFilter([&](TfrmFiltroSoliSupri& d) {
     ASSERT_TRUE(d.chbConcluida->UserCheck(true));
     ASSERT_TRUE(d.depDeSol->UserReplaceText("01/12/2026"));
-    ui.expectError(GetParam().message(server.port()));
+    ui.expectError(GetParam().message.arg(environment.webPort));
     EXPECT_FALSE(d.sbtConfirma->UserClick());
     EXPECT_TRUE(d.Visible());
     EXPECT_FALSE(ui.busyShown());
@@ -200,31 +223,14 @@ TEST_P(FilterFailedFetchTest, KeepsTheListTheCriteriaAndTheDialog) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FilterFailedFetchTest,
     ::testing::Values(
-        FetchFault{"ConnectionBreaks",
-                   [](rqm::testing::TestServer&, TNetConnection& connection) {
-                     connection.OnCall = [](const QString& method) {
-                       if (method == "GetFiltroSoliSupri")
-                         throw Exception("A conexão com o servidor caiu.");
-                     };
-                   },
-                   [](int) { return QString("A conexão com o servidor caiu."); }},
-        FetchFault{"ServerStopped",
-                   [](rqm::testing::TestServer& s, TNetConnection&) { s.server().stop(); },
-                   [](int port) {
-                     return QString(
-                                "Não foi possível falar com o servidor de aplicação 127.0.0.1:%1: "
-                                "conexão recusada ou servidor inacessível.")
-                         .arg(port);
-                   }},
-        FetchFault{"RequestTableGone",
-                   [](rqm::testing::TestServer& s, TNetConnection&) {
-                     s.exec("ALTER TABLE SOLISUPRI RENAME TO SOLISUPRI_OLD");
-                   },
-                   [](int) {
-                     return QString(
-                         "Erro no banco de dados do servidor de aplicação: no such table: "
-                         "SOLISUPRI SQLite");
-                   }}),
+        FetchFault{"ConnectionBreaks", Fault::ConnectionBreaks, "A conexão com o servidor caiu."},
+        FetchFault{"CallRefused", Fault::CallRefused,
+                   "O servidor de aplicação 127.0.0.1:%1 respondeu com o estado HTTP 503."},
+        FetchFault{"ServerStopped", Fault::ServerStopped,
+                   "O servidor de aplicação 127.0.0.1:%1 respondeu com o estado HTTP 503."},
+        FetchFault{"RequestTableGone", Fault::RequestTableGone,
+                   "Erro no banco de dados do servidor de aplicação: no such table: SOLISUPRI "
+                   "SQLite"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
