@@ -303,7 +303,7 @@ class TfrmSoliSupri : public TfrmPadrao, public TSoliSupriQueries {
 
   // Item entry and rules (SoliSupriItems.cpp, SoliSupriItemRules.cpp).
   bool itemLineOpen() const;
-  // Whether another line of the working copy has this product.
+  // Whether a line of the working copy has this product and tree code.
   bool inWorkingCopy(const QString& product, const QString& treeCode);
   // Replaces the working copy by the lines as they stand.
   void takeWorkingCopy();

@@ -204,6 +204,22 @@ TEST_F(ItemsTest, TheSearchOffersTheTypesProductsAndResetsTheQuantity) {
   EXPECT_EQ(f.cdsItensCDARVPROD->AsString(), "0101003") << "nothing copied";
 }
 
+TEST_F(ItemsTest, AStoredLineTakesTheFirstLimitOfItsProductWhateverTheSearchShowed) {
+  // 0002/1 is of type 003, under which 0101002 has a limit row without a value; its first limit
+  // row is 350.00 under type 001.
+  TfrmSoliSupri& f = openOn({"0002", "0000000001"}, "ANA");
+  ASSERT_TRUE(grid().UserAppendRow());
+  ASSERT_TRUE(grid().UserSelectColumn(Codigo));
+  ui.pickRow("Produto", 1);
+  ASSERT_TRUE(grid().UserEditButtonClick());
+  EXPECT_EQ(f.cdsItensCDARVPROD->AsString(), "0101002");
+  EXPECT_EQ(f.cdsItensVRLIMITESOLISUP->AsFloat(), 0);
+  typeInto(Quantidade, "1");
+  typeInto(ValorItem, "300");
+  EXPECT_TRUE(leaveGrid());
+  EXPECT_EQ(f.cdsItensVRLIMITESOLISUP->AsFloat(), 350);
+}
+
 TEST_F(ItemsTest, OnAChangedLineTheSearchAcceptsTheLinesOwnProduct) {
   TfrmSoliSupri& f = openOn(kPending);
   ASSERT_TRUE(grid().UserSelectCell(0, Codigo));
