@@ -86,8 +86,8 @@ TEST(Layout, ControlsForgetADataSourceThatGoesAwayBeforeThem) {
   TBtnPesquisa* button = nullptr;
   form->Declare(edit, "dbeRows", form->tshFormulario, Field{source.get(), "CODIGO"});
   form->Declare(grid, "dbgRows", form->tshFormulario, Source{source.get()});
-  form->Declare(button, "BtnPesqRows", form->tshFormulario, Source{source.get()},
-                Associate{edit}, Search{"Linhas", "Não há linhas."});
+  form->Declare(button, "BtnPesqRows", form->tshFormulario, Source{source.get()}, Associate{edit},
+                Search{"Linhas", "Não há linhas."});
   EXPECT_EQ(button->Associate, edit);
   EXPECT_EQ(button->Title, "Linhas");
   EXPECT_EQ(button->EmptyError, "Não há linhas.");
