@@ -2,10 +2,18 @@
 #include "screen/TfrmSoliSupri.h"
 
 void TfrmSoliSupri::cdsItensBeforePost(TClientDataSet&) {
-  if (cdsItens->State() == TDataSetState::dsInsert) {
+  const bool inserting = cdsItens->State() == TDataSetState::dsInsert;
+  if (inserting) {
     Vd_Produto(true);
     cdsItensCDFILISOLI->SetAsString(cdsSoliSupriCDFILISOLI->AsString());
     cdsItensNRSOLISUPRI->SetAsString(cdsSoliSupriNRSOLISUPRI->AsString());
+  } else if (cdsItensCDARVPROD->AsString() != codeBeforeEdit_) {
+    // A code typed into a stored line that is stored without leaving its cell is not checked
+    // yet: unchecked, the line would keep the old product under the new code.
+    Vd_Produto(true);
+  }
+  // A line being edited keeps its limit while it keeps its product.
+  if (inserting || cdsItensCDPRODSOLISUP->AsString() != productBeforeEdit_) {
     qryValorItem.Close();
     qryValorItem.ParamByName(QStringLiteral("P_CDPRODUTO"))
         ->SetAsString(cdsItensCDPRODSOLISUP->AsString());

@@ -179,6 +179,8 @@ void TfrmSoliSupri::cdsItensBeforeInsert(TClientDataSet&) {
 
 void TfrmSoliSupri::cdsItensBeforeEdit(TClientDataSet& DataSet) {
   cdsItensBeforeInsert(DataSet);
+  codeBeforeEdit_ = cdsItensCDARVPROD->AsString();
+  productBeforeEdit_ = cdsItensCDPRODSOLISUP->AsString();
 }
 
 void TfrmSoliSupri::InsereItensPadrao() {

@@ -311,6 +311,9 @@ class TfrmSoliSupri : public TfrmPadrao, public TSoliSupriQueries {
   void copyItemRow();
   // Puts the focus on the field's cell, then refuses with the catalogue key.
   [[noreturn]] void refuseAt(TField* field, const QString& key);
+  // The tree code and product of the line being edited as they were when the edit began.
+  QString codeBeforeEdit_;
+  QString productBeforeEdit_;
 
   // Presentation (SoliSupriPresentation.cpp): the lamps, the text handlers of amounts and
   // registration numbers; run once by the constructor.

@@ -114,6 +114,30 @@ TEST_F(ItemsTest, AProductOfAnotherLineIsRefusedInANewLineAndInAChangedOne) {
   EXPECT_EQ(f.cdsItensCDPRODSOLISUP->AsString(), "0000000001") << "the line keeps its product";
 }
 
+TEST_F(ItemsTest, ACodeTypedIntoAStoredLineIsCheckedWhenTheLineIsStoredAtOnce) {
+  TfrmSoliSupri& f = openOn(kPending);
+  ASSERT_TRUE(grid().UserSelectRow(0));
+  typeInto(Codigo, "0101002");
+  ui.expectError(kDuplicate);
+  EXPECT_FALSE(leaveGrid()) << "stored without leaving the code cell";
+  EXPECT_EQ(lines().State(), TDataSetState::dsEdit);
+  EXPECT_EQ(grid().SelectedIndex(), Codigo);
+
+  // Another product: the line's values start afresh and its limit is the new product's.
+  typeInto(Codigo, "0101003");
+  ui.expectError("A quantidade dever ser informada.");
+  EXPECT_FALSE(leaveGrid());
+  EXPECT_EQ(f.cdsItensCDPRODSOLISUP->AsString(), "0000000003");
+  EXPECT_EQ(f.cdsItensNMPRODUTO->AsString(), "Locação de veículo");
+  typeInto(Quantidade, "2");
+  typeInto(ValorItem, "220,51");
+  ui.expectError("Valor do item deve ser menor ou igual ao valor limite.");
+  EXPECT_FALSE(leaveGrid());
+  typeInto(ValorItem, "200");
+  EXPECT_TRUE(leaveGrid());
+  EXPECT_EQ(f.cdsItensVRLIMITESOLISUP->AsFloat(), 220.5);
+}
+
 TEST_F(ItemsTest, AChangedLineMayKeepItsOwnProduct) {
   TfrmSoliSupri& f = openOn(kPending);
   ASSERT_TRUE(grid().UserSelectRow(0));
