@@ -321,6 +321,7 @@ TEST_F(ItemsTest, AnApprovedRequestInBrowseRefusesLineChanges) {
 
   // With the request in edit, its approving manager may change the line.
   TfrmSoliSupri& f = *screen();
+  ASSERT_TRUE(f.dbeVrTotal->UserFocus());  // out of the item panel: Alterar works on the request
   f.sbtAlterar->Click();
   ASSERT_EQ(f.cdsSoliSupri->State(), TDataSetState::dsEdit);
   ASSERT_TRUE(grid().UserSelectColumn(Codigo));  // entering a cell opens its editing
