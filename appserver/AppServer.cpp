@@ -12,6 +12,7 @@
 #include "appserver/RpcEndpoint.h"
 #include "appserver/SoliSupriModule.h"
 #include "appserver/ThreadDatabase.h"
+#include "db/Schema.h"
 #include "host/db/SqlConnection.h"
 
 Q_LOGGING_CATEGORY(lcAppServer, "rqm.appserver", QtInfoMsg)
@@ -136,7 +137,7 @@ void AppServer::start() {
         QStringLiteral("rqm-appserver-probe-") + QUuid::createUuid().toString();
     {
       QSqlDatabase probe = db::openConnection(url, probeName);
-      const bool ready = db::hasSchema(probe);
+      const bool ready = schema::hasSchema(probe);
       probe.close();
       if (!ready) {
         QSqlDatabase::removeDatabase(probeName);

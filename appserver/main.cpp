@@ -10,6 +10,7 @@
 
 #include "appserver/AppServer.h"
 #include "appserver/ServerCommandLine.h"
+#include "db/Schema.h"
 #include "host/data/Exceptions.h"
 #include "host/db/SqlConnection.h"
 
@@ -31,12 +32,12 @@ void prepareDatabase(const rqm::appserver::CommandLine& line) {
   const QString name = QStringLiteral("rqm-appserver-setup");
   {
     QSqlDatabase db = rqm::db::openConnection(url, name);
-    if (!rqm::db::hasSchema(db)) {
+    if (!rqm::schema::hasSchema(db)) {
       if (!line.createSchema)
         throw Exception(QStringLiteral("The database %1 has no tables; start with --create-schema "
                                        "or --demo to create them.")
                             .arg(url.display()));
-      rqm::db::createSchema(db, url.dialect, line.demoData);
+      rqm::schema::createSchema(db, url.dialect, line.demoData);
       fprintf(stderr, "created the tables%s in %s\n", line.demoData ? " and the demo data" : "",
               qPrintable(url.display()));
     }

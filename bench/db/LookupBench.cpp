@@ -11,8 +11,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "db/LargeDataSet.h"
+#include "db/Schema.h"
 #include "host/data/Exceptions.h"
-#include "host/db/LargeDataSet.h"
 #include "host/db/StatementParameters.h"
 #include "host/db/dtmDBGeral.h"
 #include "screen/SoliSupriQueries.h"
@@ -27,17 +28,17 @@ constexpr int kNumbersUsed = 97;  // registration numbers cycled through by the 
 // A database with the demo data and the large data set.
 std::unique_ptr<dtmDBGeral> prepare(const QString& url) {
   auto db = std::make_unique<dtmDBGeral>(url);
-  if (!db->HasSchema()) {
+  if (!rqm::schema::hasSchema(*db)) {
     std::fprintf(stderr, "filling %s ...\n", qPrintable(db->Url().display()));
-    db->CreateSchema(true);
-    rqm::db::generateLargeDataSet(*db, {kRows, kRows, 0, 0});
+    rqm::schema::createSchema(*db, true);
+    rqm::schema::generateLargeDataSet(*db, {kRows, kRows, 0, 0});
   }
   return db;
 }
 
 QString number(int64_t iteration) {
-  return rqm::db::generatedSupplierNumber(1 +
-                                          int(iteration % kNumbersUsed) * (kRows / kNumbersUsed));
+  return rqm::schema::generatedSupplierNumber(1 + int(iteration % kNumbersUsed) *
+                                                      (kRows / kNumbersUsed));
 }
 
 void registrationCheckComponent(benchmark::State& state, dtmDBGeral* db) {

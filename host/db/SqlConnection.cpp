@@ -1,7 +1,6 @@
 #include "host/db/SqlConnection.h"
 
 #include <QDate>
-#include <QFile>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
@@ -153,14 +152,6 @@ void closeConnection(const QString& connectionName) {
   QSqlDatabase::removeDatabase(connectionName);
 }
 
-QString embeddedScript(const QString& relativePath) {
-  QFile file(QStringLiteral(":/rqm/db/") + relativePath);
-  if (!file.open(QIODevice::ReadOnly))
-    throw Exception(
-        QStringLiteral("The script db/%1 is not part of this build.").arg(relativePath));
-  return QString::fromUtf8(file.readAll());
-}
-
 void runScript(QSqlDatabase& db, const QString& script, Dialect dialect, bool oneTransaction) {
   const QStringList statements = splitSqlScript(script);
   const QDate today = QDate::currentDate();
@@ -180,23 +171,6 @@ void runScript(QSqlDatabase& db, const QString& script, Dialect dialect, bool on
     db.rollback();
     throw Exception(message);
   }
-}
-
-void createSchema(QSqlDatabase& db, Dialect dialect, bool withDemoData) {
-  // Firebird makes new tables usable only once their definition is committed, so its schema
-  // runs statement by statement; the other dialects take it in one transaction.
-  const bool schemaInOneTransaction = dialect != Dialect::InterBase;
-  runScript(db, embeddedScript(dialectName(dialect) + QStringLiteral("/schema.sql")), dialect,
-            schemaInOneTransaction);
-  if (withDemoData) runScript(db, embeddedScript(QStringLiteral("demo/demo.sql")), dialect, true);
-}
-
-bool hasSchema(QSqlDatabase& db) {
-  const QStringList tables = db.tables(QSql::Tables);
-  auto has = [&](const char* name) {
-    return tables.contains(QLatin1String(name), Qt::CaseInsensitive);
-  };
-  return has("FILIAL") && has("SOLISUPRI") && has("PARGERALRQM");
 }
 
 }  // namespace rqm::db

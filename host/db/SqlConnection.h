@@ -1,5 +1,6 @@
-// Opening a database connection from its setting and creating the schema. For host/db and the
-// application server only: module code never includes QtSql.
+// Opening a database connection from its setting and running scripts on it. For host/db, the
+// module's database library (db/) and the application server only: module code never includes
+// QtSql.
 #pragma once
 
 #include <QSqlDatabase>
@@ -20,19 +21,9 @@ QSqlDatabase openConnection(const DatabaseUrl& url, const QString& connectionNam
 // must be gone (out of scope) first.
 void closeConnection(const QString& connectionName);
 
-// Runs db/<dialect>/schema.sql (embedded in the library) and, when asked, the demo data of
-// db/demo. Meant for a new, empty database. Throws Exception naming the failed statement.
-void createSchema(QSqlDatabase& db, Dialect dialect, bool withDemoData);
-
-// Whether the schema's tables are there.
-bool hasSchema(QSqlDatabase& db);
-
 // Runs the statements of a script in order; with `oneTransaction` inside one transaction that
 // is rolled back when a statement fails. Throws Exception naming the failed statement.
 void runScript(QSqlDatabase& db, const QString& script, Dialect dialect, bool oneTransaction);
-
-// The embedded text of a script, e.g. "sqlite/schema.sql" or "demo/demo.sql".
-QString embeddedScript(const QString& relativePath);
 
 // The text of a database error for the operator: the database's own message when it gave one.
 QString databaseMessage(const QSqlError& error);

@@ -1,7 +1,6 @@
 #include "host/db/dtmDBGeral.h"
 
 #include <QAtomicInteger>
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <algorithm>
 #include <vector>
@@ -59,16 +58,6 @@ QSqlDatabase dtmDBGeral::Database() const {
   return QSqlDatabase::database(d_->connectionName, false);
 }
 
-bool dtmDBGeral::HasSchema() const {
-  QSqlDatabase db = Database();
-  return rqm::db::hasSchema(db);
-}
-
-void dtmDBGeral::CreateSchema(bool withDemoData) {
-  QSqlDatabase db = Database();
-  rqm::db::createSchema(db, d_->url.dialect, withDemoData);
-}
-
 dtmDBGeral* dtmDBGeral::Shared() {
   return sharedInstance().get();
 }
@@ -81,13 +70,6 @@ dtmDBGeral& dtmDBGeral::OpenShared(const QString& url) {
 
 void dtmDBGeral::CloseShared() {
   sharedInstance().reset();
-}
-
-QString dtmDBGeral::PrepareDemoDatabase(const QString& path) {
-  const QString url = QStringLiteral("sqlite:") + QFileInfo(path).absoluteFilePath();
-  dtmDBGeral db(url);
-  if (!db.HasSchema()) db.CreateSchema(true);
-  return url;
 }
 
 void dtmDBGeral::attach(TADOIBQuery* query) {

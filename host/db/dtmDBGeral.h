@@ -24,19 +24,11 @@ class dtmDBGeral {
   // The connection itself, for host/db and the application server (include <QSqlDatabase>).
   QSqlDatabase Database() const;
 
-  bool HasSchema() const;
-  // Creates the schema of the dialect in this (empty) database, with the demo data when asked.
-  void CreateSchema(bool withDemoData);
-
   // The host's shared instance: lookup queries run on it unless they are given another one.
   static dtmDBGeral* Shared();
   // Opens the shared instance (closing any previous one) and returns it.
   static dtmDBGeral& OpenShared(const QString& url);
   static void CloseShared();
-
-  // The SQLite demo database at `path`: created with the schema and the demo data when the file
-  // is missing or empty, reused otherwise. Returns its URL.
-  static QString PrepareDemoDatabase(const QString& path);
 
  private:
   friend class TADOIBQuery;

@@ -7,7 +7,12 @@ namespace rqm {
 PackageLoader::PackageLoader(const QString& libraryPath) : library_(libraryPath) {}
 
 PackageLoader::~PackageLoader() {
-  if (loaded_) unload();
+  if (!loaded_) return;
+  try {
+    unload();
+  } catch (...) {
+    // A finalization that fails while the host goes away has no one left to tell.
+  }
 }
 
 PackageLoader::Entry PackageLoader::entry(const char* name) {

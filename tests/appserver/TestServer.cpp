@@ -8,9 +8,24 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include "db/Schema.h"
 #include "host/db/SqlConnection.h"
 
 namespace rqm::testing {
+
+namespace {
+
+void execOn(QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+  QSqlQuery query(db);
+  if (!query.prepare(statement))
+    ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
+  for (int i = 0; i < values.size(); ++i)
+    query.bindValue(i, values[i]);
+  if (!query.exec())
+    ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
+}
+
+}  // namespace
 
 const QDateTime& TestServer::clock() {
   static const QDateTime now(QDate(2026, 12, 18), QTime(10, 30, 0));
@@ -34,7 +49,7 @@ TestServer::TestServer(Storage storage,
   url_ = db::DatabaseUrl::parse(
       useFirebird ? firebird : QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("rqm.db")));
   db_ = db::openConnection(url_, connectionName_);
-  if (!db::hasSchema(db_)) db::createSchema(db_, url_.dialect, true);
+  if (!schema::hasSchema(db_)) schema::createSchema(db_, url_.dialect, true);
   exec(QStringLiteral("DELETE FROM ITEMSOLISUPRI"));
   exec(QStringLiteral("DELETE FROM SOLISUPRI"));
   exec(QStringLiteral("DELETE FROM SEQSOLISUPRI"));
@@ -73,13 +88,7 @@ QSqlDatabase& TestServer::db() {
 }
 
 void TestServer::exec(const QString& statement, const QVariantList& values) {
-  QSqlQuery query(db_);
-  if (!query.prepare(statement))
-    ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
-  for (int i = 0; i < values.size(); ++i)
-    query.bindValue(i, values[i]);
-  if (!query.exec())
-    ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
+  execOn(db_, statement, values);
 }
 
 QVariant TestServer::scalar(const QString& statement, const QVariantList& values) {
@@ -97,23 +106,37 @@ QVariant TestServer::scalar(const QString& statement, const QVariantList& values
 void TestServer::addRequest(const QString& branch, const QString& number, const QString& situation,
                             const QString& raiser, const QString& supplier, const QString& type,
                             const QString& day) {
-  const QVariant date = url_.dialect == db::Dialect::Sqlite
-                            ? QVariant(day + QStringLiteral("T09:00:00"))
-                            : QVariant(QDateTime(QDate::fromString(day, Qt::ISODate), QTime(9, 0)));
-  exec(QStringLiteral(
-           "INSERT INTO SOLISUPRI (CDFILISOLI, NRSOLISUPRI, IDSITUSOLISUP, CDOPERSOLI, CDFORNBENEF,"
-           " CDTIPOSUPRI, DTSOLISUPRI, CDFILAPROVSOLI, CDCENTCUST, VRAPROVADOSUP, DSOBSSOLISUP)"
-           " VALUES (?, ?, ?, ?, ?, ?, ?, '0002', NULL, 100, 'obs')"),
-       {branch, number, situation, raiser, supplier, type, date});
+  insertRequest(db_, url_.dialect, branch, number, situation, raiser, supplier, type, day);
 }
 
 void TestServer::addItem(const QString& branch, const QString& number, const QString& product,
                          double quantity, double value) {
-  exec(QStringLiteral(
-           "INSERT INTO ITEMSOLISUPRI (CDFILISOLI, NRSOLISUPRI, CDPRODSOLISUP, QTPRODSOLISUP,"
-           " NMFORNSOLISUP, VRLIMITESOLISUP, VRITEMSOLISUP, VRTOTAL, IDREEMBVRPROD)"
-           " VALUES (?, ?, ?, ?, 'Fornecedor', 1000, ?, ?, 'N')"),
-       {branch, number, product, quantity, value, quantity * value});
+  insertItem(db_, branch, number, product, quantity, value);
+}
+
+void insertRequest(QSqlDatabase& db, db::Dialect dialect, const QString& branch,
+                   const QString& number, const QString& situation, const QString& raiser,
+                   const QString& supplier, const QString& type, const QString& day) {
+  const QVariant date = dialect == db::Dialect::Sqlite
+                            ? QVariant(day + QStringLiteral("T09:00:00"))
+                            : QVariant(QDateTime(QDate::fromString(day, Qt::ISODate), QTime(9, 0)));
+  execOn(
+      db,
+      QStringLiteral(
+          "INSERT INTO SOLISUPRI (CDFILISOLI, NRSOLISUPRI, IDSITUSOLISUP, CDOPERSOLI, CDFORNBENEF,"
+          " CDTIPOSUPRI, DTSOLISUPRI, CDFILAPROVSOLI, CDCENTCUST, VRAPROVADOSUP, DSOBSSOLISUP)"
+          " VALUES (?, ?, ?, ?, ?, ?, ?, '0002', NULL, 100, 'obs')"),
+      {branch, number, situation, raiser, supplier, type, date});
+}
+
+void insertItem(QSqlDatabase& db, const QString& branch, const QString& number,
+                const QString& product, double quantity, double value) {
+  execOn(db,
+         QStringLiteral(
+             "INSERT INTO ITEMSOLISUPRI (CDFILISOLI, NRSOLISUPRI, CDPRODSOLISUP, QTPRODSOLISUP,"
+             " NMFORNSOLISUP, VRLIMITESOLISUP, VRITEMSOLISUP, VRTOTAL, IDREEMBVRPROD)"
+             " VALUES (?, ?, ?, ?, 'Fornecedor', 1000, ?, ?, 'N')"),
+         {branch, number, product, quantity, value, quantity * value});
 }
 
 void loadInto(TClientDataSet& dataSet, const RecordPacket& packet) {

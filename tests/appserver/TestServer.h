@@ -60,6 +60,15 @@ class TestServer {
   std::unique_ptr<appserver::AppServer> server_;
 };
 
+// Stores a request or an item line directly, as TestServer::addRequest and addItem describe, on
+// any connection of `dialect`. Fails the test on a database error.
+void insertRequest(QSqlDatabase& db, db::Dialect dialect, const QString& branch,
+                   const QString& number, const QString& situation, const QString& raiser,
+                   const QString& supplier, const QString& type = "001",
+                   const QString& day = "2026-12-10");
+void insertItem(QSqlDatabase& db, const QString& branch, const QString& number,
+                const QString& product, double quantity, double value);
+
 // Declares `dataSet`'s fields from a packet's and loads it, as the screen's record sets are.
 void loadInto(TClientDataSet& dataSet, const RecordPacket& packet);
 

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "db/Schema.h"
 #include "host/db/SqlConnection.h"
 #include "tests/db/TestDatabases.h"
 #include "tests/db/TestPrinters.h"
@@ -166,15 +167,15 @@ TEST(DemoDatabase, IsCreatedOnceAndThenReused) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("sub/demo.db"));
   QDir().mkpath(dir.filePath(QStringLiteral("sub")));
-  const QString url = dtmDBGeral::PrepareDemoDatabase(path);
+  const QString url = rqm::schema::prepareDemoDatabase(path);
   EXPECT_EQ(url, QStringLiteral("sqlite:") + path);
   {
     dtmDBGeral db(url);
-    ASSERT_TRUE(db.HasSchema());
+    ASSERT_TRUE(rqm::schema::hasSchema(db));
     QSqlQuery change(db.Database());
     ASSERT_TRUE(change.exec(QStringLiteral("DELETE FROM FILIAL WHERE CDFILIAL = '0005'")));
   }
-  EXPECT_EQ(dtmDBGeral::PrepareDemoDatabase(path), url);
+  EXPECT_EQ(rqm::schema::prepareDemoDatabase(path), url);
   dtmDBGeral db(url);
   EXPECT_EQ(scalar(db.Database(), QStringLiteral("SELECT COUNT(*) FROM FILIAL")).toInt(), 4);
 }

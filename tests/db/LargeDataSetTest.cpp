@@ -4,8 +4,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "db/LargeDataSet.h"
+#include "db/Schema.h"
 #include "host/data/Exceptions.h"
-#include "host/db/LargeDataSet.h"
 #include "screen/SoliSupriQueries.h"
 #include "tests/db/TestDatabases.h"
 #include "tests/db/TestPrinters.h"
@@ -37,8 +38,8 @@ class LargeDataSet : public ::testing::TestWithParam<Dialect> {
 };
 
 TEST_P(LargeDataSet, AddsTheRowsOnTopOfTheDemoData) {
-  db->CreateSchema(true);
-  rqm::db::generateLargeDataSet(*db, {40, 30, 12, 3});
+  rqm::schema::createSchema(*db, true);
+  rqm::schema::generateLargeDataSet(*db, {40, 30, 12, 3});
   EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM FORNECEDOR"), 40 + 6);
   EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM CLIENTE"), 30 + 5);
   EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM SOLISUPRI WHERE CDFILISOLI = '0005'"), 12);
@@ -50,7 +51,8 @@ TEST_P(LargeDataSet, AddsTheRowsOnTopOfTheDemoData) {
 
   TSoliSupriQueries queries(db.get());
   TADOIBQuery& q = queries.qryFornecedor;
-  q.ParamByName(QStringLiteral("P_CDFORNECED"))->SetAsString(rqm::db::generatedSupplierNumber(17));
+  q.ParamByName(QStringLiteral("P_CDFORNECED"))
+      ->SetAsString(rqm::schema::generatedSupplierNumber(17));
   q.Open();
   ASSERT_EQ(q.RecordCount(), 1);
   EXPECT_EQ(q.FieldByName(QStringLiteral("CDFORNECED"))->AsString(), u"G000000017");
@@ -58,8 +60,8 @@ TEST_P(LargeDataSet, AddsTheRowsOnTopOfTheDemoData) {
 }
 
 TEST_P(LargeDataSet, NeedsTheDemoDataAndAddsNothingWithout) {
-  db->CreateSchema(false);
-  EXPECT_THROW(rqm::db::generateLargeDataSet(*db, {10, 10, 1, 1}), Exception);
+  rqm::schema::createSchema(*db, false);
+  EXPECT_THROW(rqm::schema::generateLargeDataSet(*db, {10, 10, 1, 1}), Exception);
   EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM FORNECEDOR"), 0);
 }
 

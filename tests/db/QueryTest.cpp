@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "db/Schema.h"
 #include "host/data/TDataSource.h"
 #include "host/db/SqlConnection.h"
 #include "host/db/TADOIBQuery.h"
@@ -154,7 +155,7 @@ class QueryRerun : public ::testing::TestWithParam<Dialect> {
       url = rqm::dbtest::createFirebirdDatabase(QStringLiteral("rerun"));
     }
     db = std::make_unique<dtmDBGeral>(url);
-    db->CreateSchema(false);
+    rqm::schema::createSchema(*db, false);
     writer = std::make_unique<dtmDBGeral>(url);
   }
 

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "db/Schema.h"
 #include "host/data/Exceptions.h"
 
 namespace rqm::dbtest {
@@ -83,7 +84,7 @@ namespace {
 // The demo data go in one transaction after the schema, and SEQSOLISUPRI, the schema's last
 // table, gets rows from them: once it has rows, everything is there.
 bool hasDemoData(dtmDBGeral& db) {
-  if (!db.HasSchema()) return false;
+  if (!schema::hasSchema(db)) return false;
   QSqlQuery query(db.Database());
   return query.exec(QStringLiteral("SELECT COUNT(*) FROM SEQSOLISUPRI")) && query.next() &&
          query.value(0).toInt() > 0;
@@ -97,7 +98,7 @@ std::unique_ptr<dtmDBGeral> openDemoDatabase(db::Dialect dialect) {
     static int counter = 0;
     const QString path = dir.filePath(QStringLiteral("demo-%1.db").arg(++counter));
     auto db = std::make_unique<dtmDBGeral>(QStringLiteral("sqlite:") + path);
-    db->CreateSchema(true);
+    schema::createSchema(*db, true);
     return db;
   }
   if (firebirdUrlOrSkip().isEmpty()) return nullptr;
@@ -123,7 +124,7 @@ std::unique_ptr<dtmDBGeral> openDemoDatabase(db::Dialect dialect) {
     createFirebirdFile(file);
     db = std::make_unique<dtmDBGeral>(url);
   }
-  if (!hasDemoData(*db)) db->CreateSchema(true);
+  if (!hasDemoData(*db)) schema::createSchema(*db, true);
   return db;
 }
 

@@ -61,6 +61,8 @@ RpcProxy::RpcProxy(int serverPort) : server_(std::make_unique<httplib::Server>()
     response.status = answer->status;
     response.set_content(answer->body, answer->get_header_value("Content-Type"));
   };
+  // Without it every forwarded call waits for the peer's delayed acknowledgement (tens of ms).
+  server_->set_tcp_nodelay(true);
   server_->Post(".*", forward);
   server_->Get(".*", forward);
   port_ = server_->bind_to_any_port("127.0.0.1");
@@ -79,6 +81,7 @@ void RpcProxy::setServerPort(int port) {
   serverPort_ = port;
   upstream_ = std::make_unique<httplib::Client>("127.0.0.1", port);
   upstream_->set_keep_alive(true);
+  upstream_->set_tcp_nodelay(true);
   upstream_->set_read_timeout(20, 0);
 }
 

@@ -10,8 +10,10 @@
 #include <QUuid>
 #include <algorithm>
 
+#include "db/Schema.h"
 #include "host/data/Exceptions.h"
 #include "host/db/SqlConnection.h"
+#include "tests/appserver/TestServer.h"
 
 namespace rqm::harness {
 
@@ -48,8 +50,8 @@ ScreenDatabase::ScreenDatabase(ScreenDatabaseKind kind, const QString& dir,
     url_ = QStringLiteral("sqlite:") + QDir(dir).filePath(QStringLiteral("rqm-demo.db"));
   }
   db_ = db::openConnection(db::DatabaseUrl::parse(url_), connectionName_);
-  if (!db::hasSchema(db_)) {
-    db::createSchema(db_, dialect(), true);
+  if (!schema::hasSchema(db_)) {
+    schema::createSchema(db_, dialect(), true);
   } else {
     resetToDemoData();
   }
@@ -70,7 +72,7 @@ db::Dialect ScreenDatabase::dialect() const {
 
 // Empties every table the demo data fill, children first, and loads the demo data again.
 void ScreenDatabase::resetToDemoData() {
-  const QString demo = db::embeddedScript(QStringLiteral("demo/demo.sql"));
+  const QString demo = schema::script(QStringLiteral("demo/demo.sql"));
   static const QRegularExpression insertInto(QStringLiteral("INSERT INTO ([A-Z_0-9]+)"));
   QStringList tables;
   for (auto match = insertInto.globalMatch(demo); match.hasNext();) {
@@ -116,6 +118,17 @@ QVariant ScreenDatabase::scalar(const QString& statement, const QVariantList& va
     return {};
   }
   return query.next() ? query.value(0) : QVariant();
+}
+
+void ScreenDatabase::addRequest(const QString& branch, const QString& number,
+                                const QString& situation, const QString& raiser,
+                                const QString& supplier, const QString& type, const QString& day) {
+  testing::insertRequest(db_, dialect(), branch, number, situation, raiser, supplier, type, day);
+}
+
+void ScreenDatabase::addItem(const QString& branch, const QString& number, const QString& product,
+                             double quantity, double value) {
+  testing::insertItem(db_, branch, number, product, quantity, value);
 }
 
 bool ScreenDatabase::canRenameTables() const {

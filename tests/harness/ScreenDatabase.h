@@ -39,6 +39,15 @@ class ScreenDatabase {
   void exec(const QString& statement, const QVariantList& values = {});
   QVariant scalar(const QString& statement, const QVariantList& values = {});
 
+  // A request or an item line stored directly, behind the screen (tests/appserver/TestServer.h
+  // says what the rows hold). The demo requests use numbers 0000000001 to 0000000005 of 0001
+  // and 0000000001 of 0002.
+  void addRequest(const QString& branch, const QString& number, const QString& situation,
+                  const QString& raiser, const QString& supplier, const QString& type = "001",
+                  const QString& day = "2026-12-10");
+  void addItem(const QString& branch, const QString& number, const QString& product,
+               double quantity, double value);
+
   // Faults. Every later statement on `table` fails as on a database without it (SQLite only:
   // Firebird cannot rename a table; tests that need it skip on Firebird).
   void renameTable(const QString& table, const QString& newName);

@@ -4,15 +4,18 @@
 // through the host's loader or reached directly. Package state and the application's forms are
 // reset between tests, so a test reads like one operator's session:
 //
-//   TEST_F(ScreenSession, OpensTheListOfTheFilter) {
-//     signIn("ADMIN", "0001");
-//     ui.driveModal("frmFiltroSoliSupri", [](TForm& dialog) { ... confirm ... });
-//     openScreen();
-//     EXPECT_EQ(screen()->cdsSoliSupri->RecordCount(), 5);
+//   class OpeningTheScreen : public rqm::harness::ScreenTest {};
+//
+//   TEST_F(OpeningTheScreen, ListsTheRequestsTheFilterFinds) {
+//     signIn("ANA");
+//     ui.driveModal("frmFiltroSoliSupri", [](TForm& dialog) { /* tick, type, confirm */ });
+//     openScreen();  // IniProc, through the host's package loader
+//     EXPECT_EQ(screen()->cdsSoliSupri->RecordCount(), 2);
+//     EXPECT_EQ(network().callCount("getItens"), 1);
 //   }
 //
 // RQM_SCREEN_TESTS_DATABASE=firebird runs the same tests on the Firebird test server
-// (rqm_screen_tests in CMake registers both runs).
+// (rqm_screen_test in cmake/Rqm.cmake registers both runs of a test executable).
 #pragma once
 
 #include <gtest/gtest.h>

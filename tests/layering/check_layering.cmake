@@ -1,17 +1,26 @@
-# Fails when a file of module/, screen/ or filter/ includes QtWidgets, QtSql or QtNetwork, or
-# when host/ names the package.
+# Fails when a file of module/, screen/ or filter/ includes QtWidgets, QtSql, QtNetwork or the
+# module's database library (db/), or when host/ names the package or that library (db/: the
+# schema, the demo data and the generator) in its code or its build.
 set(bad "")
 file(GLOB_RECURSE module_files ${ROOT}/module/*.h ${ROOT}/module/*.cpp ${ROOT}/screen/*.h
      ${ROOT}/screen/*.cpp ${ROOT}/filter/*.h ${ROOT}/filter/*.cpp)
 foreach(f ${module_files})
-  file(STRINGS ${f} lines REGEX "#include[ \t]*[<\"](QtWidgets|QtSql|QtNetwork|QSql|QWidget|QNetwork|QTcp|QApplication|httplib)")
+  file(STRINGS ${f} lines REGEX "#include[ \t]*[<\"](QtWidgets|QtSql|QtNetwork|QSql|QWidget|QNetwork|QTcp|QApplication|httplib|db/)")
   if(lines)
     list(APPEND bad "${f}: ${lines}")
   endif()
 endforeach()
 file(GLOB_RECURSE host_files ${ROOT}/host/*.h ${ROOT}/host/*.cpp)
 foreach(f ${host_files})
-  file(STRINGS ${f} lines REGEX "#include[ \t]*[<\"](module|screen|filter)/")
+  file(STRINGS ${f} lines REGEX "#include[ \t]*[<\"](module|screen|filter|db)/")
+  if(lines)
+    list(APPEND bad "${f}: ${lines}")
+  endif()
+endforeach()
+# Nor may the host's build link them.
+file(GLOB_RECURSE host_builds ${ROOT}/host/CMakeLists.txt)
+foreach(f ${host_builds})
+  file(STRINGS ${f} lines REGEX "rqm_(package|screen|filter|schema)([^a-z_]|$)|db_scripts")
   if(lines)
     list(APPEND bad "${f}: ${lines}")
   endif()

@@ -27,6 +27,12 @@ TEST_F(HarnessTest, TheScreensCallsPassTheProxyToTheDemoDatabase) {
   EXPECT_EQ(network().calls(), QStringList{QStringLiteral("getItens")});
 }
 
+TEST_F(HarnessTest, RequestsStoredBehindTheScreenAreServed) {
+  database().addRequest("0001", "0000000009", "P", "ANA", "F0003");
+  database().addItem("0001", "0000000009", "0000000001", 2, 10);
+  EXPECT_EQ(itemsOf("0001", "0000000009"), 1);
+}
+
 TEST_F(HarnessTest, RefusedCallsFailAsABrokenConnectionAndTheNextOnePasses) {
   network().refuse(QStringLiteral("getItens"));
   EXPECT_THROW(itemsOf("0001", "0000000001"), net::RemoteCallError);

@@ -86,6 +86,21 @@ TEST_F(PackageTest, EachUnitStartsOnceAndEndsWithTheLastMatchingFinalize) {
   EXPECT_EQ(Filial, QStringLiteral("0002"));
 }
 
+TEST_F(PackageTest, TwoLoadersOfOnePackageStartItsUnitsOnceAndTheLastOneEndsThem) {
+  PackageLoader& first = loadPackage();
+  PackageLoader second(packageLibraryPath());
+  frmFiltroSoliSupri = reinterpret_cast<TfrmFiltroSoliSupri*>(&Filtro);
+  second.load();
+  EXPECT_NE(frmFiltroSoliSupri, nullptr) << "the filter unit started again";
+  frmFiltroSoliSupri = nullptr;
+
+  NumSoli = QStringLiteral("0000000003");
+  first.unload();
+  EXPECT_EQ(NumSoli, QStringLiteral("0000000003")) << "ended while the second loader holds it";
+  second.unload();
+  EXPECT_TRUE(NumSoli.isEmpty());
+}
+
 TEST_F(PackageTest, TwoIniProcCallsCreateOneScreenAndShowItTwice) {
   ui.whenShownModal(kFilterDialog, closeWithoutConfirming);
   openScreen();
@@ -95,8 +110,9 @@ TEST_F(PackageTest, TwoIniProcCallsCreateOneScreenAndShowItTwice) {
   EXPECT_TRUE(first->Visible());
   EXPECT_FALSE(ui.busyShown());
   EXPECT_EQ(ui.cursor(), TCursor::crDefault);
+  // The first activation opens the filter dialog once (the dialog exists from then on).
   const qsizetype dialogsAfterFirst = ui.shownTexts(Kind::ShowModal).count(kFilterDialog);
-  EXPECT_LE(dialogsAfterFirst, 1);
+  EXPECT_EQ(dialogsAfterFirst, frmFiltroSoliSupri ? 1 : 0);
 
   first->Hide();
   openScreen();
@@ -107,6 +123,20 @@ TEST_F(PackageTest, TwoIniProcCallsCreateOneScreenAndShowItTwice) {
       << "the filter dialog opens on the first activation only";
   EXPECT_FALSE(ui.busyShown());
   EXPECT_EQ(ui.cursor(), TCursor::crDefault);
+}
+
+TEST_F(PackageTest, AServerDownAtTheOpeningIsReachedByTheFirstCallOnceItIsBack) {
+  ui.whenShownModal(kFilterDialog, closeWithoutConfirming);
+  network().setDown(true);
+  openScreen();
+  ASSERT_NE(screen(), nullptr);
+  EXPECT_TRUE(boIdCriado);
+
+  network().setDown(false);
+  screen()->Remote.getItens(QStringLiteral("0001"), QStringLiteral("0000000001"),
+                            *screen()->cdsItens);
+  EXPECT_GT(screen()->cdsItens->RecordCount(), 0);
+  EXPECT_EQ(network().callCount(QStringLiteral("getItens")), 1);
 }
 
 // A port whose busy animation fails once: the opening fails before the screen exists.
@@ -138,6 +168,13 @@ TEST_F(PackageTest, FailedOpeningPassesTheFailureOnAndTheNextIniProcCreatesTheSc
   EXPECT_EQ(screen(), nullptr);
   EXPECT_EQ(failing.cursor(), TCursor::crDefault);
   EXPECT_FALSE(failing.busyShown());
+
+  // The plain export lets the failure through as well, for a host that calls it by name.
+  failing.armed = true;
+  auto iniProc = reinterpret_cast<void (*)()>(loadPackage().resolve("IniProc"));
+  ASSERT_NE(iniProc, nullptr);
+  EXPECT_THROW(iniProc(), Exception);
+  EXPECT_FALSE(boIdCriado);
 
   openScreen();
   ASSERT_NE(screen(), nullptr);

@@ -1,4 +1,4 @@
-#include "host/db/LargeDataSet.h"
+#include "db/LargeDataSet.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -10,7 +10,10 @@
 #include "host/db/SqlConnection.h"
 #include "host/db/dtmDBGeral.h"
 
-namespace rqm::db {
+namespace rqm::schema {
+
+using db::databaseMessage;
+using db::Dialect;
 
 namespace {
 
@@ -173,4 +176,4 @@ void generateLargeDataSet(dtmDBGeral& db, const LargeDataSetSize& size) {
   generateLargeDataSet(connection, db.Dialect(), size);
 }
 
-}  // namespace rqm::db
+}  // namespace rqm::schema

@@ -6,7 +6,7 @@
 class QSqlDatabase;
 class dtmDBGeral;
 
-namespace rqm::db {
+namespace rqm::schema {
 
 struct LargeDataSetSize {
   int suppliers = 0;        // FORNECEDOR "G000000001"…, half legal, half natural persons
@@ -18,10 +18,10 @@ struct LargeDataSetSize {
 // Adds the rows to a database that holds the schema and the demo data, in one transaction;
 // call it once per database. Registration numbers and corporate names are unique, so a lookup
 // by number finds exactly one row. Throws Exception (and adds nothing) on failure.
-void generateLargeDataSet(QSqlDatabase& db, Dialect dialect, const LargeDataSetSize& size);
+void generateLargeDataSet(QSqlDatabase& db, db::Dialect dialect, const LargeDataSetSize& size);
 void generateLargeDataSet(dtmDBGeral& db, const LargeDataSetSize& size);
 
 // The registration number the generator gives supplier `index` (1-based), for lookups.
 QString generatedSupplierNumber(int index);
 
-}  // namespace rqm::db
+}  // namespace rqm::schema

@@ -4,9 +4,10 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "db/LargeDataSet.h"
+#include "db/Schema.h"
 #include "host/data/Exceptions.h"
 #include "host/db/DatabaseUrl.h"
-#include "host/db/LargeDataSet.h"
 #include "host/db/SqlConnection.h"
 
 namespace {
@@ -38,10 +39,10 @@ int create(const QStringList& args) {
   const auto parsed = rqm::db::DatabaseUrl::parse(url);
   {
     QSqlDatabase db = rqm::db::openConnection(parsed, QStringLiteral("rqm-db"));
-    if (rqm::db::hasSchema(db))
+    if (rqm::schema::hasSchema(db))
       throw Exception(QStringLiteral("%1 already holds the schema; nothing was changed.")
                           .arg(parsed.display()));
-    rqm::db::createSchema(db, parsed.dialect, demo);
+    rqm::schema::createSchema(db, parsed.dialect, demo);
   }
   rqm::db::closeConnection(QStringLiteral("rqm-db"));
   std::printf("Created %s%s.\n", qPrintable(parsed.display()), demo ? " with the demo data" : "");
@@ -49,7 +50,7 @@ int create(const QStringList& args) {
 }
 
 int generate(QStringList args) {
-  rqm::db::LargeDataSetSize size;
+  rqm::schema::LargeDataSetSize size;
   QString url;
   while (!args.isEmpty()) {
     const QString arg = args.takeFirst();
@@ -73,7 +74,7 @@ int generate(QStringList args) {
   const auto parsed = rqm::db::DatabaseUrl::parse(url);
   {
     QSqlDatabase db = rqm::db::openConnection(parsed, QStringLiteral("rqm-db"));
-    rqm::db::generateLargeDataSet(db, parsed.dialect, size);
+    rqm::schema::generateLargeDataSet(db, parsed.dialect, size);
   }
   rqm::db::closeConnection(QStringLiteral("rqm-db"));
   std::printf("Added %d suppliers, %d clients, %d requests of %d lines to %s.\n", size.suppliers,
