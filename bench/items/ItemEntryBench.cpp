@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "appserver/AppServer.h"
+#include "db/Schema.h"
 #include "filter/Cli_Rqm00501.h"
 #include "host/db/dtmDBGeral.h"
 #include "host/forms/TApplication.h"
@@ -27,7 +28,7 @@ class Session {
     QLoggingCategory::setFilterRules(QStringLiteral("rqm.appserver.info=false"));
     ui_.onFailure = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
     ui_.whenShownModal(QStringLiteral("frmFiltroSoliSupri"), [](TForm& dialog) { dialog.Close(); });
-    const QString url = dtmDBGeral::PrepareDemoDatabase(dir_.filePath(QStringLiteral("rqm.db")));
+    const QString url = rqm::schema::prepareDemoDatabase(dir_.filePath(QStringLiteral("rqm.db")));
     dtmDBGeral::OpenShared(url);
     rqm::appserver::ServerOptions options;
     options.databaseUrl = url;
