@@ -110,7 +110,9 @@ void TfrmSoliSupri::Vd_Produto(bool required) {
         cdsItensNMPRODUTO->SetAsString(name);
         Refuse(QStringLiteral("Produto_ja_cad"));
       }
-    } else if (changesProduct && inWorkingCopy(product, treeCode)) {
+    } else if (changesProduct && product != productBeforeEdit_ &&
+               inWorkingCopy(product, treeCode)) {
+      // The copy holds this line as it was before the edit: its own product is no duplicate.
       cdsItensNMPRODUTO->SetAsString(name);
       Refuse(QStringLiteral("Produto_ja_cad"));
     }
@@ -155,12 +157,12 @@ void TfrmSoliSupri::dbgItensSolEditButtonClick(TObject*) {
 
     const QString product = qryInsereItens.FieldByName(kCdProdSoliSup)->AsString();
     const QString treeCode = qryInsereItens.FieldByName(kCdArvProd)->AsString();
-    // Picking the product the line already has is no duplicate.
+    // Picking the product the line has, or had when its edit began, is no duplicate.
     const bool otherProduct =
         product != cdsItensCDPRODSOLISUP->AsString() && treeCode != cdsItensCDARVPROD->AsString();
     const bool inserting = cdsItens->State() == TDataSetState::dsInsert;
-    if ((inserting || otherProduct) && inWorkingCopy(product, treeCode))
-      Refuse(QStringLiteral("Produto_ja_cad"));
+    const bool testIt = inserting || (otherProduct && product != productBeforeEdit_);
+    if (testIt && inWorkingCopy(product, treeCode)) Refuse(QStringLiteral("Produto_ja_cad"));
     copyItemRow();
   });
 }

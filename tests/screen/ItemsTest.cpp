@@ -159,6 +159,18 @@ TEST_F(ItemsTest, ChangingALinesProductStartsItsValuesAfresh) {
   for (TField* value : {f.cdsItensQTPRODSOLISUP, f.cdsItensVRLIMITESOLISUP, f.cdsItensVRITEMSOLISUP,
                         f.cdsItensVRTOTAL})
     EXPECT_EQ(value->AsFloat(), 0) << value->FieldName().toStdString();
+
+  // Back to the product the line had when its edit began: no duplicate of itself, typed or
+  // picked.
+  typeInto(Codigo, "0101002");
+  EXPECT_TRUE(grid().UserTab());
+  EXPECT_EQ(f.cdsItensCDPRODSOLISUP->AsString(), "0000000002");
+  typeInto(Codigo, "0101003");
+  EXPECT_TRUE(grid().UserTab());
+  ASSERT_TRUE(grid().UserSelectColumn(Codigo));
+  ui.pickRow("Produto", 1);
+  EXPECT_TRUE(grid().UserEditButtonClick());
+  EXPECT_EQ(f.cdsItensCDPRODSOLISUP->AsString(), "0000000002");
 }
 
 TEST_F(ItemsTest, OnlyTheCodeQuantityAndValueCellsTakeTyping) {
