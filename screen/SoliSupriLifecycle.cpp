@@ -12,6 +12,7 @@ TfrmSoliSupri::TfrmSoliSupri() : TfrmPadrao(QStringLiteral("frmSoliSupri")) {
   bindHandlers();
   // Last: from here on every state change of the requests runs the screen's enabling.
   dtsPadrao->SetDataSet(cdsSoliSupri);
+  bindPresentation();
 }
 
 void TfrmSoliSupri::FormCreate(TObject* Sender) {

@@ -282,7 +282,10 @@ class TfrmSoliSupri : public TfrmPadrao, public TSoliSupriQueries {
   void dbgItensSolExit(TObject* Sender);
   void cdsItensBeforeInsert(TClientDataSet& DataSet);
   void cdsItensBeforeEdit(TClientDataSet& DataSet);
-  void Vd_Produto();
+  void Vd_Produto(bool required);
+  // The default lines of the supply type shown in dbeCdTipoSup, for a request that has no lines
+  // yet; the type field's exit runs it once the type has passed its check.
+  void InsereItensPadrao();
 
   // Item rules and totals (SoliSupriItemRules.cpp).
   void cdsItensBeforePost(TClientDataSet& DataSet);
@@ -296,6 +299,18 @@ class TfrmSoliSupri : public TfrmPadrao, public TSoliSupriQueries {
                                TGridDrawState State);
   void dbgItensSolDrawColumnCell(TObject* Sender, const TRect& Rect, int DataCol, TColumn& Column,
                                  TGridDrawState State);
+  void cdsSoliSupriVRAPROVADOSUPGetText(TField& Sender, QString& Text, bool DisplayText);
+  void cdsItensVRLIMITESOLISUPGetText(TField& Sender, QString& Text, bool DisplayText);
+  void cdsItensVRITEMSOLISUPGetText(TField& Sender, QString& Text, bool DisplayText);
+  void cdsItensVRTOTALGetText(TField& Sender, QString& Text, bool DisplayText);
+  // An amount typed with the separators it is shown with reads back as the same number.
+  void MoneySetText(TField& Sender, const QString& Text);
+  void cdsSoliSupriNRINSJURFORNGetText(TField& Sender, QString& Text, bool DisplayText);
+  void qryFornecedorNRINSJURFORNGetText(TField& Sender, QString& Text, bool DisplayText);
+  void qryClienteNRINSJURCLIEGetText(TField& Sender, QString& Text, bool DisplayText);
+  // A registration number typed or shown through its mask is stored without the mask's
+  // literals, as the lookups compare it.
+  void cdsSoliSupriNRINSJURFORNSetText(TField& Sender, const QString& Text);
 
   // Text handlers of coded and display fields (SoliSupriRecords.cpp).
   void cdsSoliSupriIDSITUSOLISUPGetText(TField& Sender, QString& Text, bool DisplayText);
@@ -315,4 +330,23 @@ class TfrmSoliSupri : public TfrmPadrao, public TSoliSupriQueries {
   void declareCatalogue();
   void declareLayout();
   void bindHandlers();
+
+  // Item entry and rules (SoliSupriItems.cpp, SoliSupriItemRules.cpp).
+  bool itemLineOpen() const;
+  // Whether a line of the working copy has this product and tree code.
+  bool inWorkingCopy(const QString& product, const QString& treeCode);
+  // Replaces the working copy by the lines as they stand.
+  void takeWorkingCopy();
+  // Fills the current line from a row of qryInsereItens.
+  void copyItemRow();
+  // Puts the focus on the field's cell, then refuses with the catalogue key.
+  [[noreturn]] void refuseAt(TField* field, const QString& key);
+  // The tree code and product of the line being edited as they were when the edit began.
+  QString codeBeforeEdit_;
+  QString productBeforeEdit_;
+
+  // Presentation (SoliSupriPresentation.cpp): the lamps, the text handlers of amounts and
+  // registration numbers; run once by the constructor.
+  void bindPresentation();
+  void paintGrey(TDBGrid& grid, const TRect& rect, TColumn& column, TGridDrawState state);
 };

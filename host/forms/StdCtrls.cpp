@@ -36,6 +36,11 @@ void TImage::SetPicture(const QString& name) {
   Changed();
 }
 
+void TImage::SetBitmap(TBitmap bitmap) {
+  bitmap_ = std::move(bitmap);
+  Changed();
+}
+
 // Check box
 
 TCheckBox::TCheckBox(TForm& owner, QString name) : TControl(owner, std::move(name)) {}

@@ -128,4 +128,21 @@ TEST(InsereImagemTest, DrawsTheImageCentredWithItsBackgroundTransparent) {
   EXPECT_EQ(op.transparent, clOlive);
 }
 
+TEST(InsereImagemTest, APictureDrawnInCodeKeepsItsPixelsAndIsDrawnByItsName) {
+  TForm form("frm");
+  auto* grid = form.Create<TDBGrid>("dbgPadrao");
+  auto* lamp = form.Create<TImage>("imgVerde");
+  TBitmap bitmap(3, 2, clOlive);
+  bitmap.SetPixel(2, 1, clGreen);
+  lamp->SetPicture("imgVerde");
+  lamp->SetBitmap(bitmap);
+  lamp->SetSize(3, 2);
+  ASSERT_FALSE(lamp->Bitmap().IsEmpty());
+  EXPECT_EQ(lamp->Bitmap().Pixel(2, 1), clGreen);
+  EXPECT_EQ(lamp->Bitmap().Pixel(0, 0), clOlive);
+  Consiste::InsereImagem(*grid, TRect{0, 0, 7, 6}, *lamp, clOlive);
+  ASSERT_EQ(grid->Canvas().Ops().size(), 1);
+  EXPECT_EQ(grid->Canvas().Ops().first().text, "imgVerde");
+}
+
 }  // namespace
