@@ -250,6 +250,7 @@ void TfrmSoliSupri::dbeCdTipoSupChange(TObject*) {
 
 void TfrmSoliSupri::dbeCdTipoSupExit(TObject*) {
   Vd_TipoSupri(false);
+  InsereItensPadrao();
 }
 
 void TfrmSoliSupri::dbeCdTipoSupKeyPress(TObject*, QChar& Key) {

@@ -197,7 +197,9 @@ class SituationGuardTest : public AccessRulesTest,
 TEST_P(SituationGuardTest, RefusesLineChangesOfARequestInBrowseByItsSituation) {
   openAs(GetParam().operatorCode);
   moveTo("0001", GetParam().number);
-  if (GetParam().editing) ASSERT_TRUE(s().Dispatch([&] { s().cdsSoliSupri->Edit(); }));
+  if (GetParam().editing) {
+    ASSERT_TRUE(s().Dispatch([&] { s().cdsSoliSupri->Edit(); }));
+  }
   const QString refusal = QString::fromUtf8(GetParam().refusal);
   if (!refusal.isEmpty()) ui.expectError(refusal);
   EXPECT_EQ(s().Dispatch([&] { s().Vd_Status(); }), refusal.isEmpty());

@@ -82,7 +82,8 @@ class EditingFixture : public harness::ScreenSession {
   }
 
   // Incluir, then the header of a request every check accepts (the requested branch comes from
-  // the module's parameters).
+  // the module's parameters). Its type, 005, is open to every operator and has no default lines,
+  // so the lines are the test's own.
   void startValidRequest() {
     ASSERT_TRUE(f->sbtIncluir->UserClick());
     ASSERT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsInsert);
@@ -90,7 +91,7 @@ class EditingFixture : public harness::ScreenSession {
   }
   void fillValidHeader() {
     typeAndLeave(f->dbeCdFiliSolicitante, QStringLiteral("1"));
-    typeAndLeave(f->dbeCdTipoSup, QStringLiteral("1"));
+    typeAndLeave(f->dbeCdTipoSup, QStringLiteral("5"));
     typeAndLeave(f->dbeCdFornecedBene, QStringLiteral("12345678000195"));
   }
 

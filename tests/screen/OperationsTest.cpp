@@ -47,7 +47,7 @@ TEST_F(Operations, ANewRequestIsStoredWithItsLinesAndBecomesCurrent) {
   f->sbtConfirmar->UserClick();
 
   EXPECT_EQ(requestsStored(), 2);
-  EXPECT_EQ(stored("CDTIPOSUPRI", "0000000001"), "001");
+  EXPECT_EQ(stored("CDTIPOSUPRI", "0000000001"), "005");
   EXPECT_EQ(stored("CDFORNBENEF", "0000000001"), "F0001");
   EXPECT_EQ(stored("VRAPROVADOSUP", "0000000001").toDouble(), 0.0);
   EXPECT_EQ(linesStored("0000000001"), 2);

@@ -69,11 +69,11 @@ TEST_F(Searches, TheCostCentreSearchWithoutARequestedBranchFindsNothing) {
 TEST_F(Searches, TheTypeSearchEmptiesTheLinesOnlyForAnotherType) {
   open();
   ASSERT_TRUE(f->sbtIncluir->UserClick());
-  typeAndLeave(f->dbeCdTipoSup, "1");
-  addLine("0000000001", "0101001", 1, 10);
+  typeAndLeave(f->dbeCdTipoSup, "1");  // type 001 brings its three default lines
+  ASSERT_EQ(f->cdsItens->RecordCount(), 3);
   pick("Tipo de Suprimento", "001");
   f->BtnPesqTipoSup->UserClick();
-  EXPECT_EQ(f->cdsItens->RecordCount(), 1);
+  EXPECT_EQ(f->cdsItens->RecordCount(), 3);
   // Every type is offered, whoever the operator; the check at leaving refuses it.
   pick("Tipo de Suprimento", "002");
   f->BtnPesqTipoSup->UserClick();

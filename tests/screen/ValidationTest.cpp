@@ -193,9 +193,8 @@ TEST_F(Validation, TheFiveCodeEditsTakeDigitsAndEditingKeysOnly) {
 }
 
 TEST_F(Validation, ANewTypeEmptiesTheLinesAtTheFirstChangedCharacter) {
-  typeAndLeave(f->dbeCdTipoSup, "1");
-  addLine("0000000001", "0101001", 1, 10);
-  ASSERT_EQ(f->cdsItens->RecordCount(), 1);
+  typeAndLeave(f->dbeCdTipoSup, "1");  // type 001 brings its three default lines
+  ASSERT_EQ(f->cdsItens->RecordCount(), 3);
   f->dbeCdTipoSup->UserType("0");
   EXPECT_EQ(f->cdsItens->RecordCount(), 0);
   EXPECT_EQ(field("NMTIPOSUPRI"), "");
