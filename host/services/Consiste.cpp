@@ -78,6 +78,8 @@ void InsereImagem(TDBGrid& grade, const TRect& celula, const TImage& imagem, TCo
   const int height = imagem.Height() > 0 ? imagem.Height() : 16;
   const int x = celula.Left + qMax(0, (celula.Width() - width) / 2);
   const int y = celula.Top + qMax(0, (celula.Height() - height) / 2);
+  // The image takes the cell: what the grid wrote there before does not show around it.
+  grade.Canvas().FillRect(celula);
   grade.Canvas().DrawTransparent(x, y, imagem.Picture(), fundo, celula);
 }
 

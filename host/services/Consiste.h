@@ -40,8 +40,9 @@ QString PictPess(const QString& tipo);
 // "Domingo" to "Sábado"; empty for no date.
 QString NomeSemana(const QDateTime& data);
 
-// Draws the image centred in the cell on the grid's canvas; `fundo` is the image's background
-// colour, drawn transparent so the cell shows through.
+// Draws the image centred in the cell on the grid's canvas, over the cell filled with the
+// canvas's brush; `fundo` is the image's background colour, drawn transparent so the cell's
+// colour shows through around the picture.
 void InsereImagem(TDBGrid& grade, const TRect& celula, const TImage& imagem, TColor fundo);
 
 }  // namespace Consiste

@@ -111,15 +111,16 @@ TEST(NomeSemanaTest, NamesEveryWeekdayAndNothingForNoDate) {
   EXPECT_EQ(Consiste::NomeSemana(QDateTime()), "");
 }
 
-TEST(InsereImagemTest, DrawsTheImageCentredWithItsBackgroundTransparent) {
+TEST(InsereImagemTest, FillsTheCellThenDrawsTheImageCentredWithItsBackgroundTransparent) {
   TForm form("frm");
   auto* grid = form.Create<TDBGrid>("dbgPadrao");
   auto* lamp = form.Create<TImage>("imgAmarelo");
   lamp->SetPicture("imgAmarelo");
   lamp->SetSize(17, 17);
   Consiste::InsereImagem(*grid, TRect{10, 20, 37, 38}, *lamp, rqm::rgb(128, 128, 0));
-  ASSERT_EQ(grid->Canvas().Ops().size(), 1);
-  const CanvasOp& op = grid->Canvas().Ops().first();
+  ASSERT_EQ(grid->Canvas().Ops().size(), 2);
+  EXPECT_EQ(grid->Canvas().Ops().first().kind, CanvasOp::Kind::FillRect);
+  const CanvasOp& op = grid->Canvas().Ops().last();
   EXPECT_EQ(op.kind, CanvasOp::Kind::Draw);
   EXPECT_EQ(op.text, "imgAmarelo");
   EXPECT_EQ(op.x, 15);
@@ -141,8 +142,7 @@ TEST(InsereImagemTest, APictureDrawnInCodeKeepsItsPixelsAndIsDrawnByItsName) {
   EXPECT_EQ(lamp->Bitmap().Pixel(2, 1), clGreen);
   EXPECT_EQ(lamp->Bitmap().Pixel(0, 0), clOlive);
   Consiste::InsereImagem(*grid, TRect{0, 0, 7, 6}, *lamp, clOlive);
-  ASSERT_EQ(grid->Canvas().Ops().size(), 1);
-  EXPECT_EQ(grid->Canvas().Ops().first().text, "imgVerde");
+  EXPECT_EQ(grid->Canvas().Ops().last().text, "imgVerde");
 }
 
 }  // namespace
