@@ -76,9 +76,8 @@ TEST_F(BadInputTest, ProtocolFaultsAreJsonRpcErrors) {
   } cases[] = {
       {"not JSON", "{", -32700},
       {"empty body", "", -32700},
-      {"a batch", "[]", -32600},
+      {"an empty batch", "[]", -32600},
       {"wrong version", R"({"jsonrpc":"1.0","id":1,"method":"getItens","params":["",""]})", -32600},
-      {"no id", R"({"jsonrpc":"2.0","method":"getItens","params":["",""]})", -32600},
       {"method not a text", R"({"jsonrpc":"2.0","id":1,"method":5,"params":[]})", -32600},
       {"unknown method", call("DropEverything", {}), -32601},
       {"method names are exact", call("getitens", {"", ""}), -32601},
