@@ -129,6 +129,8 @@ QByteArray RpcEndpoint::answerCall(QByteArrayView call, const QString& operatorC
   // From here on a call without id is a notification: it runs and is not answered.
   notification = !members.id;
   log.method = textOf(*members.method);
+  if (!SoliSupriModule::has(log.method))
+    return error(rpc::kMethodNotFound, QStringLiteral("method not found: %1").arg(log.method));
   if (members.params && members.params->front() == '{')
     return error(rpc::kInvalidParams,
                  QStringLiteral("\"params\" must be an array: positional arguments only"));

@@ -194,6 +194,12 @@ QByteArray jsonText(const QJsonValue& value) {
   return wrapped.mid(1, wrapped.size() - 2);
 }
 
+bool SoliSupriModule::has(const QString& method) {
+  for (const Method& m : methods())
+    if (m.name == method) return true;
+  return false;
+}
+
 MethodAnswer SoliSupriModule::call(const QString& name, const RpcArguments& params,
                                    CallContext& context) {
   const Method* method = nullptr;

@@ -30,6 +30,7 @@ QByteArray jsonText(const QJsonValue& value);
 
 class SoliSupriModule {
  public:
+  static bool has(const QString& method);
   // Throws RpcFault for an unknown method or arguments of the wrong number or kind. A refusal or
   // a database failure is a failure result, with nothing changed.
   static MethodAnswer call(const QString& method, const RpcArguments& params, CallContext& context);
