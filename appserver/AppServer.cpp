@@ -30,10 +30,10 @@ QString loggableMethod(const QString& method) {
   return method;
 }
 
-HttpResponse json(int status, const QByteArray& body) {
+HttpResponse json(int status, QByteArray body) {
   HttpResponse response;
   response.status = body.isEmpty() && status == 200 ? 204 : status;
-  response.body.assign(body.constData(), size_t(body.size()));
+  response.body = std::move(body);
   return response;
 }
 
@@ -81,7 +81,7 @@ struct AppServer::Impl {
                                          .arg(loggableMethod(reply.method))
                                          .arg(timer.elapsed())
                                          .arg(reply.outcome);
-    return json(reply.httpStatus, reply.body);
+    return json(reply.httpStatus, std::move(reply.body));
   }
 
   // Runs on the network thread: requests the server refuses before they reach a worker.

@@ -4,6 +4,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/http/span_body.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -208,11 +209,13 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void answer(HttpResponse response, bool refused) {
-    auto message = std::make_shared<http::response<http::string_body>>(
+    // The message points into the answer's bytes, which live as long as the write.
+    auto bytes = std::make_shared<QByteArray>(std::move(response.body));
+    auto message = std::make_shared<http::response<http::span_body<const char>>>(
         http::int_to_status(unsigned(response.status)), version_);
     if (response.status != 204) {
       message->set(http::field::content_type, response.contentType);
-      message->body() = std::move(response.body);
+      message->body() = beast::span<const char>(bytes->constData(), std::size_t(bytes->size()));
     }
     message->keep_alive(keepAlive_ && !server_.stopping && !refused);
     message->prepare_payload();
@@ -220,7 +223,7 @@ class Session : public std::enable_shared_from_this<Session> {
                                            : milliseconds(limits().writeSeconds * 1000));
     http::async_write(
         stream_, *message,
-        [self = shared_from_this(), message, refused](beast::error_code ec, std::size_t) {
+        [self = shared_from_this(), message, bytes, refused](beast::error_code ec, std::size_t) {
           self->busy_ = false;
           if (ec) return self->close();
           if (refused) return self->drainAndClose();

@@ -2,6 +2,7 @@
 // of workers runs the calls. A connection costs a worker only while its call runs.
 #pragma once
 
+#include <QByteArray>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,7 +37,7 @@ struct HttpRequest {
 struct HttpResponse {
   int status = 200;
   std::string contentType = "application/json";
-  std::string body;  // empty with 204
+  QByteArray body;  // empty with 204; sent as it is, without a copy
 };
 
 struct HttpLimits {
