@@ -11,7 +11,8 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -64,24 +65,28 @@ struct HttpServer::Impl {
   HttpLimits limits;
   Handler handler;
   Refusal refusal;
-  asio::io_context io{1};
+  asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
-  tcp::acceptor acceptor{io};
-  asio::steady_timer acceptRetry{io};
+  // The acceptor and each connection run on a strand of their own: the network threads never
+  // touch one connection at the same time.
+  tcp::acceptor acceptor{asio::make_strand(io)};
+  asio::steady_timer acceptRetry{acceptor.get_executor()};
   asio::thread_pool pool;
-  std::thread network;
+  std::vector<std::thread> network;
 
-  // Touched on the network thread only.
-  std::unordered_set<Session*> sessions;
-  bool stopping = false;
-
+  std::mutex mutex;  // guards sessions and stopApplied
+  std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+  std::atomic<bool> stopping{false};
   std::atomic<int> open{0};
-  std::mutex mutex;
   std::condition_variable drained;
   bool stopApplied = false;
 
   Impl(HttpLimits l, int workers, Handler h, Refusal r)
-      : limits(l), handler(std::move(h)), refusal(std::move(r)), pool(std::size_t(workers)) {}
+      : limits(l),
+        handler(std::move(h)),
+        refusal(std::move(r)),
+        io(std::max(1, l.networkThreads)),
+        pool(std::size_t(workers)) {}
 
   void accept();
   void applyStop();
@@ -101,17 +106,26 @@ class Session : public std::enable_shared_from_this<Session> {
       : stream_(std::move(socket)), server_(server) {}
 
   ~Session() {
-    server_.sessions.erase(this);
+    {
+      std::lock_guard lock(server_.mutex);
+      server_.sessions.erase(this);
+    }
     server_.sessionGone();
   }
 
+  auto executor() { return stream_.get_executor(); }
+
+  // On the accepting strand: counts the connection, then starts reading on its own strand.
   void start() {
-    server_.sessions.insert(this);
+    {
+      std::lock_guard lock(server_.mutex);
+      server_.sessions.emplace(this, weak_from_this());
+    }
     ++server_.open;
-    readHead(true);
+    asio::dispatch(executor(), [self = shared_from_this()] { self->readHead(true); });
   }
 
-  // The server stops: a connection that is not running a call closes now.
+  // The server stops: a connection that is not running a call closes now. On its strand.
   void stopNow() {
     if (!busy_) close();
   }
@@ -274,7 +288,7 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 void HttpServer::Impl::accept() {
-  acceptor.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
+  acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
     if (stopping) return;
     if (ec) {
       if (ec == asio::error::operation_aborted) return;
@@ -302,9 +316,15 @@ void HttpServer::Impl::applyStop() {
   beast::error_code ignored;
   acceptor.close(ignored);
   acceptRetry.cancel();
-  const std::vector<Session*> current(sessions.begin(), sessions.end());
-  for (Session* session : current)
-    session->stopNow();
+  std::vector<std::shared_ptr<Session>> current;
+  {
+    std::lock_guard lock(mutex);
+    for (auto& [raw, weak] : sessions)
+      if (auto session = weak.lock()) current.push_back(std::move(session));
+  }
+  for (auto& session : current)
+    asio::post(session->executor(), [session] { session->stopNow(); });
+  current.clear();
   std::lock_guard lock(mutex);
   stopApplied = true;
   drained.notify_all();
@@ -330,27 +350,30 @@ int HttpServer::listen(const std::string& address, int port) {
   if (!ec) d.acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) throw std::runtime_error(ec.message());
   const int bound = d.acceptor.local_endpoint().port();
-  d.accept();
-  d.network = std::thread([&d] { d.io.run(); });
+  asio::post(d.acceptor.get_executor(), [&d] { d.accept(); });
+  for (int i = 0; i < std::max(1, d.limits.networkThreads); ++i)
+    d.network.emplace_back([&d] { d.io.run(); });
   return bound;
 }
 
 void HttpServer::stop() {
   Impl& d = *impl_;
-  if (!d.network.joinable()) return;
-  asio::post(d.io, [&d] { d.applyStop(); });
+  if (d.network.empty()) return;
+  asio::post(d.acceptor.get_executor(), [&d] { d.applyStop(); });
   {
     std::unique_lock lock(d.mutex);
     d.drained.wait(lock, [&d] { return d.stopApplied && d.open.load() == 0; });
   }
   d.work.reset();
   d.io.stop();
-  d.network.join();
+  for (std::thread& thread : d.network)
+    thread.join();
+  d.network.clear();
   d.pool.join();
 }
 
 bool HttpServer::running() const {
-  return impl_->network.joinable();
+  return !impl_->network.empty();
 }
 
 int HttpServer::connections() const {

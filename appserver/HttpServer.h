@@ -1,4 +1,4 @@
-// An event-driven HTTP/1.1 server: one network thread serves every connection, a bounded pool
+// An event-driven HTTP/1.1 server: a few network threads serve every connection, a bounded pool
 // of workers runs the calls. A connection costs a worker only while its call runs.
 #pragma once
 
@@ -48,6 +48,7 @@ struct HttpLimits {
   int writeSeconds = 30;     // to write one answer
   int keepAliveSeconds = 5;  // idle between two requests of one connection
   int maxConnections = 10000;
+  int networkThreads = 2;  // threads serving the connections (not the calls)
   int stopWriteMs = 2000;  // at stop, the longest an answer in flight may take to be written
 };
 

@@ -3,11 +3,16 @@
 // among thousands of idle and slow-drip connections, and SIGTERM with all of them open.
 //
 //   build/<preset>/bin/load_bench [--confirms N] [--idle N] [--slow N] [--seconds S]
+//                                 [--list N] [--compare <other rqm-appserver>] [--no-crowd]
+//
+// With --compare, getItens, the confirms and the list run against both servers in turn, in the
+// same run (so that both see the same machine), and the ratios are printed.
 #include <httplib.h>
 #include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,7 +27,9 @@
 
 #include "appserver/PacketLayouts.h"
 #include "host/data/RecordPacket.h"
+#include "host/data/TClientDataSet.h"
 #include "host/db/SqlConnection.h"
+#include "host/net/WireReader.h"
 #include "tests/appserver/RawClient.h"
 
 namespace {
@@ -136,48 +143,92 @@ std::string getItensBody() {
   return R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000001"]})";
 }
 
+// A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM").
+double memoryMiB(qint64 pid, const char* line) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& l : status.readAll().split('\n'))
+    if (l.startsWith(line))
+      return l.mid(qsizetype(strlen(line)) + 1).trimmed().split(' ')[0].toDouble() / 1024;
+  return 0;
+}
+
+// GetFiltroSoliSupri of every request ANA sees, end to end into a record set like cdsSoliSupri.
+void listAll(int port, qint64 serverPid, int count) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(std::chrono::seconds(120));
+  const std::string body =
+      R"({"jsonrpc":"2.0","id":1,"method":"GetFiltroSoliSupri","params":["","","",null,null,"ANA"]})";
+  const double idleRss = memoryMiB(serverPid, "VmRSS:");
+  for (int round = 1; round <= 3; ++round) {
+    QElapsedTimer t;
+    t.start();
+    auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", {{"X-Rqm-Operator", "ANA"}}, body,
+                              "application/json");
+    const double callMs = t.nsecsElapsed() / 1e6;
+    if (!answer || answer->status != 200) {
+      std::printf("list failed\n");
+      return;
+    }
+    TClientDataSet requests("cdsSoliSupri");
+    const QVariant wire =
+        rqm::net::readWire(QByteArrayView(answer->body.data(), qsizetype(answer->body.size())));
+    const RecordPacket packet =
+        wire.toMap()["result"].toMap()["value"].toMap()["payload"].value<RecordPacket>();
+    for (const rqm::FieldDef& f : packet.fields)
+      requests.AddField(f.name, f.type, f.size);
+    requests.CreateDataSet();
+    requests.SetData(packet);
+    std::printf(
+        "list of %d requests: %.0f ms on the wire (%.1f MB), %.0f ms end to end into the"
+        " record set; server RSS idle %.0f MiB, peak %.0f MiB\n",
+        requests.RecordCount(), callMs, answer->body.size() / 1048576.0, t.nsecsElapsed() / 1e6,
+        idleRss, memoryMiB(serverPid, "VmHWM:"));
+  }
+  (void)count;
+}
+
 QString arg(const QStringList& args, const QString& name, const QString& fallback) {
   const qsizetype at = args.indexOf(name);
   return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
 }
 
-}  // namespace
+struct Server {
+  QString name;
+  std::unique_ptr<QTemporaryDir> dir;
+  QString dbFile;
+  std::unique_ptr<QProcess> process;
+  int port = 0;
+};
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  const long confirms = arg(args, "--confirms", "100000").toLong();
-  const int idle = arg(args, "--idle", "10000").toInt();
-  const int slow = arg(args, "--slow", "1000").toInt();
-  const double seconds = arg(args, "--seconds", "3").toDouble();
-  rlimit files{};
-  getrlimit(RLIMIT_NOFILE, &files);
-  files.rlim_cur = files.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &files);
-
-  QTemporaryDir dir;
-  const QString dbFile = dir.filePath("rqm.db");
-  QProcess server;
-  server.setProcessChannelMode(QProcess::MergedChannels);
-  server.start(QCoreApplication::applicationDirPath() + "/rqm-appserver",
-               {"--database", "sqlite:" + dbFile, "--demo", "--port", "0", "--log-level", "warning",
-                "--mail-spool", dir.filePath("spool"), "--max-connections",
-                QString::number(idle + slow + 1000)});
+// Starts a server over a new demo database with 20 lines on 0001/0000000001 and `listed`
+// requests of ANA's on branch 0005.
+bool startServer(Server& s, const QString& binary, int maxConnections, int listed) {
+  s.dir = std::make_unique<QTemporaryDir>();
+  s.dbFile = s.dir->filePath("rqm.db");
+  s.process = std::make_unique<QProcess>();
+  s.process->setProcessChannelMode(QProcess::MergedChannels);
+  QStringList args{
+      "--database",   "sqlite:" + s.dbFile,    "--demo", "--port", "0", "--log-level", "warning",
+      "--mail-spool", s.dir->filePath("spool")};
+  if (maxConnections > 0) args << "--max-connections" << QString::number(maxConnections);
+  s.process->start(binary, args);
   QByteArray said;
   const QRegularExpression listening(QStringLiteral("listening on [0-9.]+:(\\d+)"));
   QRegularExpressionMatch match;
   while (!(match = listening.match(QString::fromUtf8(said))).hasMatch() &&
-         server.waitForReadyRead(20000))
-    said += server.readAll();
+         s.process->waitForReadyRead(20000))
+    said += s.process->readAll();
   if (!match.hasMatch()) {
-    std::fprintf(stderr, "the server did not start: %s\n", said.constData());
-    return 1;
+    std::fprintf(stderr, "%s did not start: %s\n", qPrintable(binary), said.constData());
+    return false;
   }
-  const int port = match.captured(1).toInt();
+  s.port = match.captured(1).toInt();
+  const QString connection = "bench-" + s.name;
   {
-    // 20 lines on 0001/0000000001.
     QSqlDatabase db =
-        rqm::db::openConnection(rqm::db::DatabaseUrl::parse("sqlite:" + dbFile), "bench");
+        rqm::db::openConnection(rqm::db::DatabaseUrl::parse("sqlite:" + s.dbFile), connection);
+    db.transaction();
     QSqlQuery q(db);
     q.exec("DELETE FROM ITEMSOLISUPRI");
     q.exec("DELETE FROM SOLISUPRI");
@@ -194,49 +245,125 @@ int main(int argc, char** argv) {
                  .arg(QString::number(line).rightJustified(10, '0'))
                  .arg(line)
                  .arg(line * 1.5));
+    q.prepare(
+        "INSERT INTO SOLISUPRI (CDFILISOLI, NRSOLISUPRI, IDSITUSOLISUP, CDOPERSOLI,"
+        " CDFORNBENEF, CDTIPOSUPRI, DTSOLISUPRI, CDFILAPROVSOLI, VRAPROVADOSUP,"
+        " DSOBSSOLISUP) VALUES ('0005', ?, 'P', 'ANA', 'F0001', '001',"
+        " '2026-11-20T09:00:00', '0002', 100, 'obs')");
+    for (int n = 1; n <= listed; ++n) {
+      q.bindValue(0, QString::number(n).rightJustified(10, '0'));
+      q.exec();
+    }
+    db.commit();
   }
-  QSqlDatabase::removeDatabase("bench");
-  std::printf("rqm-appserver on port %d, %s\n\n", port, qPrintable(dbFile));
+  QSqlDatabase::removeDatabase(connection);
+  std::printf("%s: %s on port %d\n", qPrintable(s.name), qPrintable(binary), s.port);
+  return true;
+}
 
-  Figures one;
-  for (int clients : {1, 8, 32, 256}) {
-    const Figures f = load(port, clients, seconds, "ANA", getItensBody);
-    print("getItens, 20 lines", clients, f);
-    if (clients == 1) one = f;
+void stopServer(Server& s, const char* with) {
+  QElapsedTimer stopping;
+  stopping.start();
+  s.process->terminate();
+  const bool ended = s.process->waitForFinished(30000);
+  std::printf("%s: SIGTERM%s: %s in %lld ms, exit code %d\n", qPrintable(s.name), with,
+              ended ? "ended" : "NOT ended", stopping.elapsed(), s.process->exitCode());
+  if (!ended) s.process->kill();
+}
+
+void ratio(const char* what, int clients, const Figures& ours, const Figures& other) {
+  std::printf("%-28s %4d clients  this/other: calls/s %.2fx, p50 %.2fx, p99 %.2fx\n", what, clients,
+              ours.perSecond / other.perSecond, ours.p50Ms / other.p50Ms, ours.p99Ms / other.p99Ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  const long confirms = arg(args, "--confirms", "100000").toLong();
+  const int idle = arg(args, "--idle", "10000").toInt();
+  const int slow = arg(args, "--slow", "1000").toInt();
+  const double seconds = arg(args, "--seconds", "3").toDouble();
+  const int listed = arg(args, "--list", "100000").toInt();
+  const QString other = arg(args, "--compare", QString());
+  const bool crowdPhase = !args.contains("--no-crowd");
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+
+  std::vector<Server> servers(other.isEmpty() ? 1 : 2);
+  servers[0].name = "this";
+  if (!startServer(servers[0], QCoreApplication::applicationDirPath() + "/rqm-appserver",
+                   idle + slow + 1000, listed))
+    return 1;
+  if (!other.isEmpty()) {
+    servers[1].name = "other";
+    if (!startServer(servers[1], other, 0, listed)) return 1;
   }
+  std::printf("\n");
+
+  // Each measurement alternates between the servers, so that both see the same machine.
+  const auto both = [&](const char* what, int clients, auto body) {
+    std::vector<Figures> f;
+    for (Server& s : servers) {
+      f.push_back(load(s.port, clients, seconds, "ANA", body));
+      print(qPrintable(QStringLiteral("%1 %2").arg(s.name, QLatin1String(what))), clients,
+            f.back());
+    }
+    if (f.size() == 2) ratio(what, clients, f[0], f[1]);
+    return f;
+  };
+  for (int clients : {1, 8, 32, 256})
+    both("getItens, 20 lines", clients, getItensBody);
+  std::vector<Figures> one;
   for (int clients : {1, 8, 32, 256}) {
-    const Figures f = load(port, clients, seconds, "ANA", confirmBody);
-    print("ConfirmaSoli, 3 lines", clients, f);
-    if (clients == 1)
+    const std::vector<Figures> f = both("ConfirmaSoli, 3 lines", clients, confirmBody);
+    if (clients == 1) {
       one = f;
-    else
-      std::printf("%-28s %4d clients  %.2fx one client, p99/p50 %.1f\n", "", clients,
-                  f.perSecond / one.perSecond, f.p99Ms / f.p50Ms);
+      continue;
+    }
+    for (size_t i = 0; i < f.size(); ++i)
+      std::printf("%-28s %4d clients  %s: %.2fx one client, p99/p50 %.1f\n", "", clients,
+                  qPrintable(servers[i].name), f[i].perSecond / one[i].perSecond,
+                  f[i].p99Ms / f[i].p50Ms);
   }
+  for (Server& s : servers) {
+    std::printf("%s: ", qPrintable(s.name));
+    listAll(s.port, s.process->processId(), listed);
+  }
+  for (size_t i = 1; i < servers.size(); ++i)
+    stopServer(servers[i], "");
 
   // The log under continuous writes with readers alongside.
+  Server& ours = servers[0];
   {
     std::atomic<bool> reading{true};
     std::thread readers([&] {
       while (reading)
-        load(port, 8, 0.5, "ANA", getItensBody);
+        load(ours.port, 8, 0.5, "ANA", getItensBody);
     });
     QElapsedTimer t;
     t.start();
-    const Figures f = load(port, 8, 1e9, "ANA", confirmBody, confirms);
+    const Figures f = load(ours.port, 8, 1e9, "ANA", confirmBody, confirms);
     reading = false;
     readers.join();
     std::printf(
         "\n%ld confirms by 8 clients with 8 readers alongside in %.1f s (%ld failed):"
         " database %.1f MB, write-ahead log %.1f MB\n",
-        confirms, t.elapsed() / 1000.0, f.failures, QFileInfo(dbFile).size() / 1048576.0,
-        QFileInfo(dbFile + "-wal").size() / 1048576.0);
+        confirms, t.elapsed() / 1000.0, f.failures, QFileInfo(ours.dbFile).size() / 1048576.0,
+        QFileInfo(ours.dbFile + "-wal").size() / 1048576.0);
+  }
+  if (!crowdPhase) {
+    stopServer(ours, "");
+    return 0;
   }
 
   // Thousands of idle and slow-drip connections, a normal client among them.
   std::vector<std::unique_ptr<rqm::testing::RawClient>> crowd;
   for (int i = 0; i < idle + slow; ++i) {
-    crowd.push_back(std::make_unique<rqm::testing::RawClient>(port));
+    crowd.push_back(std::make_unique<rqm::testing::RawClient>(ours.port));
     if (!crowd.back()->connected()) {
       std::printf("could open only %d connections\n", i);
       crowd.pop_back();
@@ -252,17 +379,11 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     }
   });
-  const Figures among = load(port, 1, 2.0, "ANA", getItensBody);
+  const Figures among = load(ours.port, 1, 2.0, "ANA", getItensBody);
   print("getItens among the crowd", 1, among);
   std::printf("%-28s %d idle and %d slow-drip connections open\n", "", idle, slow);
   dripping = false;
   drip.join();
-
-  QElapsedTimer stopping;
-  stopping.start();
-  server.terminate();
-  const bool ended = server.waitForFinished(30000);
-  std::printf("SIGTERM with them open: %s in %lld ms, exit code %d\n",
-              ended ? "ended" : "NOT ended", stopping.elapsed(), server.exitCode());
+  stopServer(ours, " with them open");
   return 0;
 }
