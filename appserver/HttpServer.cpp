@@ -65,13 +65,17 @@ struct HttpServer::Impl {
   HttpLimits limits;
   Handler handler;
   Refusal refusal;
-  asio::io_context io;
-  asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
-  // The acceptor and each connection run on a strand of their own: the network threads never
-  // touch one connection at the same time.
-  tcp::acceptor acceptor{asio::make_strand(io)};
-  asio::steady_timer acceptRetry{acceptor.get_executor()};
-  asio::thread_pool pool;
+  // One event loop per thread, each with its share of the connections: everything a connection
+  // does happens on its thread, so a call costs no hand-over between threads (two thread
+  // wake-ups per call, which on a busy machine cost more than the call itself).
+  struct Loop {
+    asio::io_context io{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+  };
+  std::vector<std::unique_ptr<Loop>> loops;
+  std::size_t nextLoop = 0;
+  tcp::acceptor acceptor;
+  asio::steady_timer acceptRetry;
   std::vector<std::thread> network;
 
   std::mutex mutex;  // guards sessions and stopApplied
@@ -85,8 +89,16 @@ struct HttpServer::Impl {
       : limits(l),
         handler(std::move(h)),
         refusal(std::move(r)),
-        io(std::max(1, l.networkThreads)),
-        pool(std::size_t(workers)) {}
+        loops(makeLoops(workers)),
+        acceptor(loops.front()->io),
+        acceptRetry(loops.front()->io) {}
+
+  static std::vector<std::unique_ptr<Loop>> makeLoops(int count) {
+    std::vector<std::unique_ptr<Loop>> made;
+    for (int i = 0; i < count; ++i)
+      made.push_back(std::make_unique<Loop>());
+    return made;
+  }
 
   void accept();
   void applyStop();
@@ -115,7 +127,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   auto executor() { return stream_.get_executor(); }
 
-  // On the accepting strand: counts the connection, then starts reading on its own strand.
+  // On the accepting thread: counts the connection, then starts reading on its own thread.
   void start() {
     {
       std::lock_guard lock(server_.mutex);
@@ -125,7 +137,7 @@ class Session : public std::enable_shared_from_this<Session> {
     asio::dispatch(executor(), [self = shared_from_this()] { self->readHead(true); });
   }
 
-  // The server stops: a connection that is not running a call closes now. On its strand.
+  // The server stops: a connection that is not running a call closes now. On its thread.
   void stopNow() {
     if (!busy_) close();
   }
@@ -195,18 +207,14 @@ class Session : public std::enable_shared_from_this<Session> {
       request.headers.add(std::string(field.name_string()), std::string(field.value()));
     request.body = std::move(message.body());
     busy_ = true;
-    asio::post(server_.pool, [self = shared_from_this(), request = std::move(request)]() mutable {
-      HttpResponse response;
-      try {
-        response = self->server_.handler(request);
-      } catch (...) {
-        response = self->server_.refusal(500);
-      }
-      auto executor = self->stream_.get_executor();
-      asio::post(executor, [self = std::move(self), response = std::move(response)]() mutable {
-        self->answer(std::move(response), false);
-      });
-    });
+    // The call runs here, on the connection's own thread (see Impl::loops).
+    HttpResponse response;
+    try {
+      response = server_.handler(request);
+    } catch (...) {
+      response = server_.refusal(500);
+    }
+    answer(std::move(response), false);
   }
 
   void refuseOrClose(beast::error_code ec) {
@@ -288,7 +296,8 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 void HttpServer::Impl::accept() {
-  acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+  asio::io_context& loop = loops[nextLoop++ % loops.size()]->io;
+  acceptor.async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
     if (stopping) return;
     if (ec) {
       if (ec == asio::error::operation_aborted) return;
@@ -351,8 +360,8 @@ int HttpServer::listen(const std::string& address, int port) {
   if (ec) throw std::runtime_error(ec.message());
   const int bound = d.acceptor.local_endpoint().port();
   asio::post(d.acceptor.get_executor(), [&d] { d.accept(); });
-  for (int i = 0; i < std::max(1, d.limits.networkThreads); ++i)
-    d.network.emplace_back([&d] { d.io.run(); });
+  for (auto& loop : d.loops)
+    d.network.emplace_back([&loop] { loop->io.run(); });
   return bound;
 }
 
@@ -364,12 +373,13 @@ void HttpServer::stop() {
     std::unique_lock lock(d.mutex);
     d.drained.wait(lock, [&d] { return d.stopApplied && d.open.load() == 0; });
   }
-  d.work.reset();
-  d.io.stop();
+  for (auto& loop : d.loops) {
+    loop->work.reset();
+    loop->io.stop();
+  }
   for (std::thread& thread : d.network)
     thread.join();
   d.network.clear();
-  d.pool.join();
 }
 
 bool HttpServer::running() const {

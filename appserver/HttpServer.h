@@ -1,5 +1,6 @@
-// An event-driven HTTP/1.1 server: a few network threads serve every connection, a bounded pool
-// of workers runs the calls. A connection costs a worker only while its call runs.
+// An event-driven HTTP/1.1 server: a fixed pool of threads serves every connection through one
+// event loop and runs the calls. A connection costs a thread only while its call runs: an idle
+// or slow connection holds none.
 #pragma once
 
 #include <QByteArray>
@@ -48,18 +49,18 @@ struct HttpLimits {
   int writeSeconds = 30;     // to write one answer
   int keepAliveSeconds = 5;  // idle between two requests of one connection
   int maxConnections = 10000;
-  int networkThreads = 2;  // threads serving the connections (not the calls)
   int stopWriteMs = 2000;  // at stop, the longest an answer in flight may take to be written
 };
 
 class HttpServer {
  public:
-  // Runs on a worker thread; may throw (answered 500).
+  // Runs on one of the server's threads; may throw (answered 500).
   using Handler = std::function<HttpResponse(const HttpRequest&)>;
-  // The answer to a request the server refuses itself (413, 431, 400); runs on the network thread.
+  // The answer to a request the server refuses itself (413, 431, 400, 500).
   using Refusal = std::function<HttpResponse(int status)>;
 
-  HttpServer(HttpLimits limits, int workers, Handler handler, Refusal refusal);
+  // `threads`: how many calls run at once (each thread has its own database connection).
+  HttpServer(HttpLimits limits, int threads, Handler handler, Refusal refusal);
   ~HttpServer();  // stops
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
