@@ -24,12 +24,11 @@ constexpr int kMaxListKeys = 1000;
 QByteArray success(const QByteArray& payloadJson) {
   return "{\"ok\":true,\"payload\":" + payloadJson + ",\"message\":\"\"}";
 }
-// A success whose payload is a packet written by `write` straight into the envelope.
-QByteArray successWith(const std::function<void(QByteArray&)>& write) {
-  QByteArray out = "{\"ok\":true,\"payload\":";
+// A success whose payload is a packet that `write` puts straight onto `out`.
+void successWith(QByteArray& out, const std::function<void(QByteArray&)>& write) {
+  out += "{\"ok\":true,\"payload\":";
   write(out);
   out += ",\"message\":\"\"}";
-  return out;
 }
 QByteArray success(const QJsonValue& payload) {
   return success(jsonText(payload));
@@ -97,7 +96,8 @@ void requireOperator(const CallContext& context) {
     throw Refusal(QStringLiteral("A chamada não informa o operador (cabeçalho X-Rqm-Operator)."));
 }
 
-using Handler = std::function<QByteArray(const RpcArguments&, CallContext&)>;
+// A method appends its result value onto `out`.
+using Handler = std::function<void(const RpcArguments&, CallContext&, QByteArray& out)>;
 
 struct Method {
   QString name;
@@ -106,7 +106,7 @@ struct Method {
   Handler handler;
 };
 
-QByteArray getFiltroSoliSupri(const RpcArguments& params, CallContext& context) {
+void getFiltroSoliSupri(const RpcArguments& params, CallContext& context, QByteArray& out) {
   RequestFilter filter;
   const QString types = text(params, 0), suppliers = text(params, 1), situations = text(params, 2);
   filter.from = date(params, 3);
@@ -122,19 +122,18 @@ QByteArray getFiltroSoliSupri(const RpcArguments& params, CallContext& context) 
   if (filter.supplyTypes.size() > kMaxListKeys || filter.suppliers.size() > kMaxListKeys)
     throw Refusal(
         QStringLiteral("Escolha no máximo %1 itens em cada lista do filtro.").arg(kMaxListKeys));
-  return successWith([&](QByteArray& out) { RequestReader(context.sql).requests(filter, out); });
+  successWith(out, [&](QByteArray& o) { RequestReader(context.sql).requests(filter, o); });
 }
 
-QByteArray getItens(const RpcArguments& params, CallContext& context) {
+void getItens(const RpcArguments& params, CallContext& context, QByteArray& out) {
   const QString branch = key(params, 0, 4, "CDFILISOLI");
   const QString number = key(params, 1, 10, "NRSOLISUPRI");
-  return successWith(
-      [&](QByteArray& out) { RequestReader(context.sql).items(branch, number, out); });
+  successWith(out, [&](QByteArray& o) { RequestReader(context.sql).items(branch, number, o); });
 }
 
-QByteArray getProposta(const RpcArguments& params, CallContext& context) {
+void getProposta(const RpcArguments& params, CallContext& context, QByteArray& out) {
   const QString number = key(params, 0, 20, "NRPROPOSFAS");
-  return successWith([&](QByteArray& out) { RequestReader(context.sql).proposals(number, out); });
+  successWith(out, [&](QByteArray& o) { RequestReader(context.sql).proposals(number, o); });
 }
 
 QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& requests,
@@ -149,33 +148,33 @@ QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& 
   return success(QJsonValue(key));
 }
 
-QByteArray confirmaSoli(const RpcArguments& params, CallContext& context) {
-  return applyDeltas(context, packet(params, 0), packet(params, 1));
+void confirmaSoli(const RpcArguments& params, CallContext& context, QByteArray& out) {
+  out += applyDeltas(context, packet(params, 0), packet(params, 1));
 }
 
-QByteArray setSoliSupri(const RpcArguments& params, CallContext& context) {
+void setSoliSupri(const RpcArguments& params, CallContext& context, QByteArray& out) {
   auto delta = packet(params, 0);
   if (!delta) throw Refusal(QStringLiteral("Nenhuma alteração de solicitações foi enviada."));
   applyDeltas(context, delta, std::nullopt);
-  return success(QJsonValue(QJsonValue::Null));
+  out += success(QJsonValue(QJsonValue::Null));
 }
 
-QByteArray setItens(const RpcArguments& params, CallContext& context) {
+void setItens(const RpcArguments& params, CallContext& context, QByteArray& out) {
   auto delta = packet(params, 0);
   if (!delta) throw Refusal(QStringLiteral("Nenhuma alteração de itens foi enviada."));
   applyDeltas(context, std::nullopt, delta);
-  return success(QJsonValue(QJsonValue::Null));
+  out += success(QJsonValue(QJsonValue::Null));
 }
 
-QByteArray enviaEmail(const RpcArguments& params, CallContext& context) {
+void enviaEmail(const RpcArguments& params, CallContext& context, QByteArray& out) {
   NoticeArgs args;
   args.branch = key(params, 0, 4, "CDFILISOLI");
   args.number = key(params, 1, 10, "NRSOLISUPRI");
   args.supplier = key(params, 2, 21, "CDFORNBENEF");
   args.situation = key(params, 3, 1, "IDSITUSOLISUP");
   args.raiser = key(params, 4, 12, "CDOPERSOLI");
-  return jsonText(
-      MailNotice(context.sql, context.options.mail, context.options.clock()).send(args));
+  out +=
+      jsonText(MailNotice(context.sql, context.options.mail, context.options.clock()).send(args));
 }
 
 const QList<Method>& methods() {
@@ -206,7 +205,7 @@ bool SoliSupriModule::has(const QString& method) {
 }
 
 MethodAnswer SoliSupriModule::call(const QString& name, const RpcArguments& params,
-                                   CallContext& context) {
+                                   CallContext& context, QByteArray& value) {
   const Method* method = nullptr;
   for (const Method& m : methods())
     if (m.name == name) method = &m;
@@ -229,12 +228,19 @@ MethodAnswer SoliSupriModule::call(const QString& name, const RpcArguments& para
   }
   answer.out += ']';
   const bool isMail = name == QLatin1String("EnviaEmail");
+  const qsizetype start = value.size();
+  // A failure replaces whatever the method had written.
+  const auto fail = [&](const QString& message) {
+    value.truncate(start);
+    value += isMail ? jsonText(message) : failure(message);
+  };
   try {
-    answer.value = method->handler(params, context);
-    answer.outcome =
-        isMail && answer.value != "\"OK\"" ? QStringLiteral("refused") : QStringLiteral("ok");
+    method->handler(params, context, value);
+    answer.outcome = isMail && QByteArrayView(value).sliced(start) != QByteArrayView("\"OK\"")
+                         ? QStringLiteral("refused")
+                         : QStringLiteral("ok");
   } catch (const Refusal& refusal) {
-    answer.value = isMail ? jsonText(refusal.Message()) : failure(refusal.Message());
+    fail(refusal.Message());
     answer.outcome = QStringLiteral("refused");
   } catch (const RpcFault&) {
     throw;
@@ -242,11 +248,11 @@ MethodAnswer SoliSupriModule::call(const QString& name, const RpcArguments& para
     qCWarning(lcAppServer).noquote() << name << "database failure:" << e.Message();
     const QString message =
         QStringLiteral("Erro no banco de dados do servidor de aplicação: %1").arg(e.Message());
-    answer.value = isMail ? jsonText(message) : failure(message);
+    fail(message);
     answer.outcome = QStringLiteral("failed");
   } catch (const Exception& e) {
     qCWarning(lcAppServer).noquote() << name << "failure:" << e.Message();
-    answer.value = isMail ? jsonText(e.Message()) : failure(e.Message());
+    fail(e.Message());
     answer.outcome = QStringLiteral("failed");
   }
   return answer;
