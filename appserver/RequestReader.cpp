@@ -64,7 +64,7 @@ QString placeholders(qsizetype count) {
 
 }  // namespace
 
-RecordPacket RequestReader::requests(const RequestFilter& filter) {
+void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
   QStringList select;
   QList<int> columnOf;
   for (const QString& column : requestColumns()) {
@@ -105,31 +105,31 @@ RecordPacket RequestReader::requests(const RequestFilter& filter) {
     values.append(sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.from, QTime(0, 0))));
   }
   if (filter.to.isValid()) {
-    statement += QStringLiteral(" AND s.DTSOLISUPRI < ?");
-    values.append(
-        sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.to.addDays(1), QTime(0, 0))));
+    // Dates are stored to the second: the last second of the day ends the range (the next
+    // day's midnight would not exist after 9999-12-31).
+    statement += QStringLiteral(" AND s.DTSOLISUPRI <= ?");
+    values.append(sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.to, QTime(23, 59, 59))));
   }
   statement += QStringLiteral(" ORDER BY s.CDFILISOLI, s.NRSOLISUPRI");
-  return sql_.readPacket(statement, values, requestFields(), columnOf);
+  sql_.writePacket(statement, values, requestFields(), columnOf, out);
 }
 
-RecordPacket RequestReader::items(const QString& branch, const QString& number) {
+void RequestReader::items(const QString& branch, const QString& number, QByteArray& out) {
   if (branch.isEmpty() && number.isEmpty()) {
-    RecordPacket empty;
-    empty.fields = itemFields();
-    return empty;
+    PacketWriter(out, itemFields()).finish();
+    return;
   }
-  return sql_.readPacket(
+  sql_.writePacket(
       QStringLiteral(
           "SELECT p.SGUNIDADE, i.CDFILISOLI, i.NRSOLISUPRI, i.CDPRODSOLISUP, p.CDARVPROD,"
           " p.NMPRODUTO, i.QTPRODSOLISUP, i.NMFORNSOLISUP, i.VRLIMITESOLISUP,"
           " i.VRITEMSOLISUP, i.VRTOTAL, i.IDREEMBVRPROD"
           " FROM ITEMSOLISUPRI i LEFT JOIN PRODUTO p ON p.CDPRODUTO = i.CDPRODSOLISUP"
           " WHERE i.CDFILISOLI = ? AND i.NRSOLISUPRI = ? ORDER BY i.CDPRODSOLISUP"),
-      {branch, number}, itemFields(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+      {branch, number}, itemFields(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, out);
 }
 
-RecordPacket RequestReader::proposals(const QString& number) {
+void RequestReader::proposals(const QString& number, QByteArray& out) {
   QString statement = QStringLiteral(
       "SELECT p.NRPROPOSFAS, p.NRVERPROPFAS, p.CDTIPOSERV, t.NMTIPOSERV, p.NRSERVPROP"
       " FROM PROPOSTAFAS p LEFT JOIN TIPOSERV t ON t.CDTIPOSERV = p.CDTIPOSERV");
@@ -140,7 +140,7 @@ RecordPacket RequestReader::proposals(const QString& number) {
   }
   statement +=
       QStringLiteral(" ORDER BY p.NRPROPOSFAS, p.NRVERPROPFAS, p.CDTIPOSERV, p.NRSERVPROP");
-  return sql_.readPacket(statement, values, proposalFields(), {0, 1, 2, 3, 4});
+  sql_.writePacket(statement, values, proposalFields(), {0, 1, 2, 3, 4}, out);
 }
 
 }  // namespace rqm::appserver

@@ -107,13 +107,18 @@ CommandLine parseCommandLine(const QStringList& arguments) {
       QStringLiteral("level"), QStringLiteral("info"));
   const QCommandLineOption threads(
       QStringLiteral("threads"),
-      QStringLiteral("Worker threads; each open client connection holds one. Default: 32."),
-      QStringLiteral("n"), QStringLiteral("32"));
+      QStringLiteral("Worker threads running the calls (and database connections). Default: 16."),
+      QStringLiteral("n"), QStringLiteral("16"));
+  const QCommandLineOption maxConnections(
+      QStringLiteral("max-connections"),
+      QStringLiteral("Open client connections at most; more are closed as they come. "
+                     "Default: 10000."),
+      QStringLiteral("n"), QStringLiteral("10000"));
   const QCommandLineOption maxBody(QStringLiteral("max-request-bytes"),
                                    QStringLiteral("Largest call accepted. Default: 16777216."),
                                    QStringLiteral("bytes"), QStringLiteral("16777216"));
   parser.addOptions({database, createSchema, demoData, listen, port, tokenFile, smtp, mailFrom,
-                     mailTo, spool, logLevel, threads, maxBody});
+                     mailTo, spool, logLevel, threads, maxConnections, maxBody});
 
   CommandLine line;
   if (!parser.parse(arguments)) throw Exception(parser.errorText());
@@ -151,6 +156,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
   if (!QStringList{"debug", "info", "warning", "error"}.contains(line.logLevel))
     throw Exception(QStringLiteral("--log-level must be debug, info, warning or error."));
   o.workerThreads = std::max(2, positive(parser.value(threads), QStringLiteral("threads")));
+  o.maxConnections =
+      std::max(1, positive(parser.value(maxConnections), QStringLiteral("max-connections")));
   o.maxBodyBytes =
       std::max(1024, positive(parser.value(maxBody), QStringLiteral("max-request-bytes")));
   return line;

@@ -1,5 +1,6 @@
 #include "appserver/SoliSupriModule.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -23,8 +24,11 @@ constexpr int kMaxListKeys = 1000;
 QByteArray success(const QByteArray& payloadJson) {
   return "{\"ok\":true,\"payload\":" + payloadJson + ",\"message\":\"\"}";
 }
-QByteArray success(const RecordPacket& packet) {
-  return success(packet.toJson());
+// A success whose payload is a packet that `write` puts straight onto `out`.
+void successWith(QByteArray& out, const std::function<void(QByteArray&)>& write) {
+  out += "{\"ok\":true,\"payload\":";
+  write(out);
+  out += ",\"message\":\"\"}";
 }
 QByteArray success(const QJsonValue& payload) {
   return success(jsonText(payload));
@@ -41,15 +45,16 @@ QByteArray failure(const QString& message) {
                  QStringLiteral("argument %1 must be %2").arg(index + 1).arg(expected));
 }
 
-QString text(const QJsonArray& params, int index) {
-  const QJsonValue value = params[index];
-  if (value.isNull()) return {};
-  if (!value.isString()) wrongArgument(index, QStringLiteral("a text"));
-  return value.toString();
+using Kind = RpcArguments::Kind;
+
+QString text(const RpcArguments& params, int index) {
+  if (params.kind(index) == Kind::Null) return {};
+  if (params.kind(index) != Kind::Text) wrongArgument(index, QStringLiteral("a text"));
+  return params.text(index);
 }
 
 // A text that must fit a column: longer is a refusal, like any other bad value.
-QString key(const QJsonArray& params, int index, int width, const char* name) {
+QString key(const RpcArguments& params, int index, int width, const char* name) {
   const QString value = text(params, index);
   if (characterCount(value) > width)
     throw Refusal(QStringLiteral("O valor de %1 tem mais de %2 caracteres.")
@@ -58,11 +63,11 @@ QString key(const QJsonArray& params, int index, int width, const char* name) {
   return value;
 }
 
-QDate date(const QJsonArray& params, int index) {
-  const QJsonValue value = params[index];
-  if (value.isNull() || (value.isDouble() && value.toDouble() == 0.0)) return {};
-  if (!value.isString()) wrongArgument(index, QStringLiteral("a date text, 0 or null"));
-  const QString text = value.toString();
+QDate date(const RpcArguments& params, int index) {
+  const Kind kind = params.kind(index);
+  if (kind == Kind::Null || (kind == Kind::Number && params.number(index) == 0.0)) return {};
+  if (kind != Kind::Text) wrongArgument(index, QStringLiteral("a date text, 0 or null"));
+  const QString text = params.text(index);
   if (text.isEmpty()) return {};
   QDate parsed = QDate::fromString(text.left(10), Qt::ISODate);
   if (!parsed.isValid() ||
@@ -71,12 +76,13 @@ QDate date(const QJsonArray& params, int index) {
   return parsed;
 }
 
-std::optional<RecordPacket> packet(const QJsonArray& params, int index) {
-  const QJsonValue value = params[index];
-  if (value.isNull()) return std::nullopt;
-  if (!value.isObject()) wrongArgument(index, QStringLiteral("a record packet or null"));
+// Decoded straight from the call's bytes: the codec sees what was sent, duplicates included.
+std::optional<RecordPacket> packet(const RpcArguments& params, int index) {
+  if (params.kind(index) == Kind::Null) return std::nullopt;
+  if (params.kind(index) != Kind::Object)
+    wrongArgument(index, QStringLiteral("a record packet or null"));
   try {
-    return RecordPacket::fromJsonObject(value.toObject());
+    return RecordPacket::fromJson(params.json(index));
   } catch (const PacketError& e) {
     throw RpcFault(rpc::kInvalidParams,
                    QStringLiteral("argument %1 is not a valid record packet: %2")
@@ -90,7 +96,8 @@ void requireOperator(const CallContext& context) {
     throw Refusal(QStringLiteral("A chamada não informa o operador (cabeçalho X-Rqm-Operator)."));
 }
 
-using Handler = std::function<QByteArray(const QJsonArray&, CallContext&)>;
+// A method appends its result value onto `out`.
+using Handler = std::function<void(const RpcArguments&, CallContext&, QByteArray& out)>;
 
 struct Method {
   QString name;
@@ -99,7 +106,7 @@ struct Method {
   Handler handler;
 };
 
-QByteArray getFiltroSoliSupri(const QJsonArray& params, CallContext& context) {
+void getFiltroSoliSupri(const RpcArguments& params, CallContext& context, QByteArray& out) {
   RequestFilter filter;
   const QString types = text(params, 0), suppliers = text(params, 1), situations = text(params, 2);
   filter.from = date(params, 3);
@@ -115,18 +122,18 @@ QByteArray getFiltroSoliSupri(const QJsonArray& params, CallContext& context) {
   if (filter.supplyTypes.size() > kMaxListKeys || filter.suppliers.size() > kMaxListKeys)
     throw Refusal(
         QStringLiteral("Escolha no máximo %1 itens em cada lista do filtro.").arg(kMaxListKeys));
-  return success(RequestReader(context.sql).requests(filter));
+  successWith(out, [&](QByteArray& o) { RequestReader(context.sql).requests(filter, o); });
 }
 
-QByteArray getItens(const QJsonArray& params, CallContext& context) {
+void getItens(const RpcArguments& params, CallContext& context, QByteArray& out) {
   const QString branch = key(params, 0, 4, "CDFILISOLI");
   const QString number = key(params, 1, 10, "NRSOLISUPRI");
-  return success(RequestReader(context.sql).items(branch, number));
+  successWith(out, [&](QByteArray& o) { RequestReader(context.sql).items(branch, number, o); });
 }
 
-QByteArray getProposta(const QJsonArray& params, CallContext& context) {
+void getProposta(const RpcArguments& params, CallContext& context, QByteArray& out) {
   const QString number = key(params, 0, 20, "NRPROPOSFAS");
-  return success(RequestReader(context.sql).proposals(number));
+  successWith(out, [&](QByteArray& o) { RequestReader(context.sql).proposals(number, o); });
 }
 
 QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& requests,
@@ -141,33 +148,33 @@ QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& 
   return success(QJsonValue(key));
 }
 
-QByteArray confirmaSoli(const QJsonArray& params, CallContext& context) {
-  return applyDeltas(context, packet(params, 0), packet(params, 1));
+void confirmaSoli(const RpcArguments& params, CallContext& context, QByteArray& out) {
+  out += applyDeltas(context, packet(params, 0), packet(params, 1));
 }
 
-QByteArray setSoliSupri(const QJsonArray& params, CallContext& context) {
+void setSoliSupri(const RpcArguments& params, CallContext& context, QByteArray& out) {
   auto delta = packet(params, 0);
   if (!delta) throw Refusal(QStringLiteral("Nenhuma alteração de solicitações foi enviada."));
   applyDeltas(context, delta, std::nullopt);
-  return success(QJsonValue(QJsonValue::Null));
+  out += success(QJsonValue(QJsonValue::Null));
 }
 
-QByteArray setItens(const QJsonArray& params, CallContext& context) {
+void setItens(const RpcArguments& params, CallContext& context, QByteArray& out) {
   auto delta = packet(params, 0);
   if (!delta) throw Refusal(QStringLiteral("Nenhuma alteração de itens foi enviada."));
   applyDeltas(context, std::nullopt, delta);
-  return success(QJsonValue(QJsonValue::Null));
+  out += success(QJsonValue(QJsonValue::Null));
 }
 
-QByteArray enviaEmail(const QJsonArray& params, CallContext& context) {
+void enviaEmail(const RpcArguments& params, CallContext& context, QByteArray& out) {
   NoticeArgs args;
   args.branch = key(params, 0, 4, "CDFILISOLI");
   args.number = key(params, 1, 10, "NRSOLISUPRI");
   args.supplier = key(params, 2, 21, "CDFORNBENEF");
   args.situation = key(params, 3, 1, "IDSITUSOLISUP");
   args.raiser = key(params, 4, 12, "CDOPERSOLI");
-  return jsonText(
-      MailNotice(context.sql, context.options.mail, context.options.clock()).send(args));
+  out +=
+      jsonText(MailNotice(context.sql, context.options.mail, context.options.clock()).send(args));
 }
 
 const QList<Method>& methods() {
@@ -191,8 +198,14 @@ QByteArray jsonText(const QJsonValue& value) {
   return wrapped.mid(1, wrapped.size() - 2);
 }
 
-MethodAnswer SoliSupriModule::call(const QString& name, const QJsonArray& params,
-                                   CallContext& context) {
+bool SoliSupriModule::has(const QString& method) {
+  for (const Method& m : methods())
+    if (m.name == method) return true;
+  return false;
+}
+
+MethodAnswer SoliSupriModule::call(const QString& name, const RpcArguments& params,
+                                   CallContext& context, QByteArray& value) {
   const Method* method = nullptr;
   for (const Method& m : methods())
     if (m.name == name) method = &m;
@@ -204,15 +217,30 @@ MethodAnswer SoliSupriModule::call(const QString& name, const QJsonArray& params
                                             .arg(method->arity)
                                             .arg(params.size()));
   MethodAnswer answer;
-  for (int i = 0; i < params.size(); ++i)
-    answer.out.append(method->byReference.contains(i) ? params[i] : QJsonValue(QJsonValue::Null));
+  // By-reference arguments go back as they came (the method leaves them as they are).
+  answer.out = "[";
+  for (int i = 0; i < params.size(); ++i) {
+    if (i) answer.out += ',';
+    if (method->byReference.contains(i))
+      answer.out.append(params.json(i).data(), params.json(i).size());
+    else
+      answer.out += "null";
+  }
+  answer.out += ']';
   const bool isMail = name == QLatin1String("EnviaEmail");
+  const qsizetype start = value.size();
+  // A failure replaces whatever the method had written.
+  const auto fail = [&](const QString& message) {
+    value.truncate(start);
+    value += isMail ? jsonText(message) : failure(message);
+  };
   try {
-    answer.value = method->handler(params, context);
-    answer.outcome =
-        isMail && answer.value != "\"OK\"" ? QStringLiteral("refused") : QStringLiteral("ok");
+    method->handler(params, context, value);
+    answer.outcome = isMail && QByteArrayView(value).sliced(start) != QByteArrayView("\"OK\"")
+                         ? QStringLiteral("refused")
+                         : QStringLiteral("ok");
   } catch (const Refusal& refusal) {
-    answer.value = isMail ? jsonText(refusal.Message()) : failure(refusal.Message());
+    fail(refusal.Message());
     answer.outcome = QStringLiteral("refused");
   } catch (const RpcFault&) {
     throw;
@@ -220,11 +248,11 @@ MethodAnswer SoliSupriModule::call(const QString& name, const QJsonArray& params
     qCWarning(lcAppServer).noquote() << name << "database failure:" << e.Message();
     const QString message =
         QStringLiteral("Erro no banco de dados do servidor de aplicação: %1").arg(e.Message());
-    answer.value = isMail ? jsonText(message) : failure(message);
+    fail(message);
     answer.outcome = QStringLiteral("failed");
   } catch (const Exception& e) {
     qCWarning(lcAppServer).noquote() << name << "failure:" << e.Message();
-    answer.value = isMail ? jsonText(e.Message()) : failure(e.Message());
+    fail(e.Message());
     answer.outcome = QStringLiteral("failed");
   }
   return answer;

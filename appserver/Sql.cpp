@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QThread>
+#include <atomic>
 
 #include "appserver/Refusal.h"
 
@@ -47,10 +48,10 @@ void addValue(RowBuilder& builder, TFieldType type, const QVariant& value) {
   }
 }
 
-RecordPacket readRows(Statement& query, const FieldDefs& fields, const QList<int>& columnOf) {
-  RecordPacket packet;
-  packet.fields = fields;
-  RowBuilder builder(packet.fields);
+// Hands each row of a statement that has run to `each`, as a row of `fields`.
+void readRows(Statement& query, const FieldDefs& fields, const QList<int>& columnOf,
+              const std::function<void(const Row&)>& each) {
+  RowBuilder builder(fields);
   while (query.next()) {
     for (int i = 0; i < fields.size(); ++i) {
       if (columnOf[i] < 0)
@@ -58,9 +59,8 @@ RecordPacket readRows(Statement& query, const FieldDefs& fields, const QList<int
       else
         addValue(builder, fields[i].type, query.value(columnOf[i]));
     }
-    packet.rows.append(builder.take());
+    each(builder.take());
   }
-  return packet;
 }
 
 }  // namespace
@@ -69,8 +69,8 @@ void Sql::fail(const QSqlError& error) const {
   throw DatabaseFailure(error, isTransient(error));
 }
 
-Sql::Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache)
-    : db_(db), dialect_(dialect), cache_(cache) {
+Sql::Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache, WriterQueue* writer)
+    : db_(db), dialect_(dialect), cache_(cache), writer_(writer) {
   // Statements built for one filter's list sizes would pile up; no statement runs now.
   constexpr size_t kMaxCached = 200;
   if (cache_ && cache_->entries().size() + cache_->sqlite().size() > kMaxCached) cache_->clear();
@@ -140,7 +140,23 @@ RecordPacket Sql::readPacket(const QString& statement, const QVariantList& value
   if (dialect_ == db::Dialect::Sqlite && cache_)
     return readSqlitePacket(db_, cache_->sqlite(), statement, values, fields, columnOf);
   Statement query = run(statement, values);
-  return readRows(query, fields, columnOf);
+  RecordPacket packet;
+  packet.fields = fields;
+  readRows(query, fields, columnOf, [&packet](const Row& row) { packet.rows.append(row); });
+  return packet;
+}
+
+void Sql::writePacket(const QString& statement, const QVariantList& values, const FieldDefs& fields,
+                      const QList<int>& columnOf, QByteArray& out) {
+  PacketWriter writer(out, fields);
+  if (dialect_ == db::Dialect::Sqlite && cache_) {
+    readSqliteRows(db_, cache_->sqlite(), statement, values, fields, columnOf,
+                   [&writer](const Row& row) { writer.add(row); });
+  } else {
+    Statement query = run(statement, values);
+    readRows(query, fields, columnOf, [&writer](const Row& row) { writer.add(row); });
+  }
+  writer.finish();
 }
 
 QVariant Sql::readable(TFieldType type, const QVariant& value) {
@@ -174,38 +190,60 @@ void Sql::begin() {
   if (!db_.transaction()) fail(db_.lastError());
 }
 
+void Sql::end(bool commit) {
+  if (dialect_ == db::Dialect::Sqlite) {
+    QSqlQuery query(db_);
+    if (query.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) || !commit)
+      return;
+    const QSqlError error = query.lastError();
+    QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+    fail(error);
+  }
+  if (!commit) {
+    db_.rollback();
+    return;
+  }
+  if (!db_.commit()) {
+    const QSqlError error = db_.lastError();
+    db_.rollback();
+    fail(error);
+  }
+}
+
+void Sql::checkpointNowAndThen() {
+  // The log grows for as long as every checkpoint finds a reader on it. Now and then, with
+  // the writer lock held, wait for the readers of the moment (they are short) so that the next
+  // writer starts the log from its beginning; journal_size_limit then cuts the file back.
+  constexpr int kCommitsPerCheckpoint = 200;
+  static std::atomic<int> commits{0};
+  if (++commits % kCommitsPerCheckpoint != 0) return;
+  QSqlQuery(db_).exec(QStringLiteral("PRAGMA wal_checkpoint(RESTART)"));
+}
+
 void Sql::inTransaction(const std::function<void()>& work) {
   constexpr int kAttempts = 25;
+  const bool serialized = dialect_ == db::Dialect::Sqlite && writer_;
   for (int attempt = 1;; ++attempt) {
+    std::unique_lock<WriterQueue> writing;
+    if (serialized) writing = std::unique_lock(*writer_);
     bool begun = false;
     try {
       begin();
       begun = true;
       work();
-      if (dialect_ == db::Dialect::Sqlite) {
-        QSqlQuery query(db_);
-        if (!query.exec(QStringLiteral("COMMIT"))) fail(query.lastError());
-      } else if (!db_.commit()) {
-        fail(db_.lastError());
-      }
+      begun = false;
+      end(true);
+      if (serialized) checkpointNowAndThen();
       return;
     } catch (const DatabaseFailure& failure) {
-      if (begun) {
-        if (dialect_ == db::Dialect::Sqlite)
-          QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
-        else
-          db_.rollback();
-      }
+      if (begun) end(false);
       if (!failure.transient() || attempt == kAttempts) throw;
-      // Spread the retries of clients that collided, so they do not collide again.
+      if (writing) writing.unlock();
+      // Spread the retries of clients that collided (another process on the same file, a
+      // Firebird update conflict), so they do not collide again.
       QThread::msleep(QRandomGenerator::global()->bounded(2, 10) * std::min(attempt, 8));
     } catch (...) {
-      if (begun) {
-        if (dialect_ == db::Dialect::Sqlite)
-          QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
-        else
-          db_.rollback();
-      }
+      if (begun) end(false);
       throw;
     }
   }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "appserver/SqliteReader.h"
+#include "appserver/WriterQueue.h"
 #include "host/data/FieldTypes.h"
 #include "host/data/RecordPacket.h"
 #include "host/db/DatabaseUrl.h"
@@ -67,8 +68,10 @@ class Statement {
 
 class Sql {
  public:
-  // `cache`: the connection's prepared statements; null: prepare every time.
-  Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache = nullptr);
+  // `cache`: the connection's prepared statements; null: prepare every time. `writer`: the lock
+  // that serializes this server's writing transactions on SQLite; null: none.
+  Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache = nullptr,
+      WriterQueue* writer = nullptr);
 
   db::Dialect dialect() const { return dialect_; }
   QSqlDatabase& database() { return db_; }
@@ -79,6 +82,9 @@ class Sql {
   // field i, or -1 for a field sent as null. On SQLite the rows are read through SQLite itself.
   RecordPacket readPacket(const QString& statement, const QVariantList& values,
                           const FieldDefs& fields, const QList<int>& columnOf);
+  // The same rows written as a data packet onto `out`, one at a time, none of them kept.
+  void writePacket(const QString& statement, const QVariantList& values, const FieldDefs& fields,
+                   const QList<int>& columnOf, QByteArray& out);
   // The value to bind for a field of the given type: empty texts become null, date-times the
   // dialect's form.
   QVariant bindable(TFieldType type, const QVariant& value) const;
@@ -86,16 +92,20 @@ class Sql {
   static QVariant readable(TFieldType type, const QVariant& value);
 
   // Runs `work` in one transaction, again (up to a few times) when the database reports a
-  // conflict with a concurrent transaction.
+  // conflict with a concurrent transaction. On SQLite the writer lock is held from before the
+  // transaction begins until it ends, and the write-ahead log is checkpointed now and then.
   void inTransaction(const std::function<void()>& work);
 
  private:
   [[noreturn]] void fail(const QSqlError& error) const;
   void begin();
+  void end(bool commit);
+  void checkpointNowAndThen();
 
   QSqlDatabase& db_;
   db::Dialect dialect_;
   StatementCache* cache_;
+  WriterQueue* writer_;
 };
 
 }  // namespace rqm::appserver

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "appserver/Sql.h"
+#include "appserver/WriterQueue.h"
 #include "host/db/DatabaseUrl.h"
 
 namespace rqm::appserver {
@@ -18,10 +19,14 @@ class ThreadDatabase {
   // The prepared statements of the calling thread's connection.
   StatementCache& statements();
   db::Dialect dialect() const { return url_.dialect; }
+  // Taken by every writing transaction on SQLite before it begins: the server's writers queue
+  // here, in the order they came, instead of retrying against the database's busy lock.
+  WriterQueue& writer() { return writer_; }
 
  private:
   db::DatabaseUrl url_;
   quint64 id_;
+  WriterQueue writer_;
   static std::atomic<quint64> nextId_;
 };
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 
 #include "host/data/JsonReader.h"
 
@@ -177,7 +178,8 @@ class PacketReader {
         r_.fail(QStringLiteral("text field %1 needs a size of at least 1").arg(def.name));
       if (def.type != TFieldType::ftString && def.size != 0)
         r_.fail(QStringLiteral("field %1 is not a text and takes no size").arg(def.name));
-      if (packet_.fieldIndex(def.name) >= 0)
+      // Names are unique ignoring letter case; a set keeps the check linear in the field count.
+      if (!seenNames_.insert(def.name.toCaseFolded()).second)
         r_.fail(QStringLiteral("field %1 given twice").arg(def.name));
       packet_.fields.append(def);
     } while (r_.consume(','));
@@ -314,6 +316,7 @@ class PacketReader {
   JsonReader& r_;
   RecordPacket packet_;
   std::optional<RowBuilder> builder_;
+  std::unordered_set<QString> seenNames_;
   std::string scratch_;
   int rowNumber_ = 0;
 };
@@ -415,7 +418,13 @@ const char* stateName(TRowState state) {
 
 QByteArray RecordPacket::toJson() const {
   QByteArray out;
-  out.reserve(256 + rowCount() * (fields.size() * 12));
+  appendJson(out);
+  return out;
+}
+
+namespace {
+
+void appendHead(QByteArray& out, const FieldDefs& fields, bool isDelta) {
   out.append("{\"format\":\"");
   out.append(formatName.toLatin1());
   out.append('"');
@@ -435,36 +444,54 @@ QByteArray RecordPacket::toJson() const {
     out.append('}');
   }
   out.append("],\"rows\":[");
+}
+
+}  // namespace
+
+rqm::PacketWriter::PacketWriter(QByteArray& out, const FieldDefs& fields)
+    : out_(out), fields_(fields) {
+  appendHead(out_, fields_, false);
+}
+
+void rqm::PacketWriter::add(const Row& row) {
+  out_.append(first_ ? "\n" : ",\n");
+  first_ = false;
+  appendValues(out_, fields_, row);
+}
+
+void rqm::PacketWriter::finish() {
+  out_.append("]}");
+}
+
+void RecordPacket::appendJson(QByteArray& out) const {
+  out.reserve(out.size() + 256 + rowCount() * (fields.size() * 12));
+  if (!isDelta) {
+    rqm::PacketWriter writer(out, fields);
+    for (const Row& row : rows)
+      writer.add(row);
+    writer.finish();
+    return;
+  }
+  appendHead(out, fields, true);
   bool first = true;
-  auto separate = [&] {
+  for (const DeltaRow& change : changes) {
+    if (change.state == TRowState::Unchanged) continue;
     out.append(first ? "\n" : ",\n");
     first = false;
-  };
-  if (isDelta) {
-    for (const DeltaRow& change : changes) {
-      if (change.state == TRowState::Unchanged) continue;
-      separate();
-      out.append("{\"state\":\"");
-      out.append(stateName(change.state));
-      out.append('"');
-      if (change.state != TRowState::Deleted) {
-        out.append(",\"values\":");
-        appendValues(out, fields, change.values);
-      }
-      if (change.state != TRowState::Inserted) {
-        out.append(",\"original\":");
-        appendValues(out, fields, change.original);
-      }
-      out.append('}');
+    out.append("{\"state\":\"");
+    out.append(stateName(change.state));
+    out.append('"');
+    if (change.state != TRowState::Deleted) {
+      out.append(",\"values\":");
+      appendValues(out, fields, change.values);
     }
-  } else {
-    for (const Row& row : rows) {
-      separate();
-      appendValues(out, fields, row);
+    if (change.state != TRowState::Inserted) {
+      out.append(",\"original\":");
+      appendValues(out, fields, change.original);
     }
+    out.append('}');
   }
   out.append("]}");
-  return out;
 }
 
 RecordPacket RecordPacket::fromJson(QByteArrayView json) {

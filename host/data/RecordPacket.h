@@ -30,6 +30,20 @@ class PacketError : public Exception {
   using Exception::Exception;
 };
 
+// Writes a data packet into `out` row by row, in the codec's format, without holding its rows:
+// a long list goes from the database to the bytes that travel one row at a time.
+class PacketWriter {
+ public:
+  PacketWriter(QByteArray& out, const FieldDefs& fields);  // writes everything before the rows
+  void add(const Row& row);
+  void finish();  // writes the end of the packet
+
+ private:
+  QByteArray& out_;
+  const FieldDefs& fields_;
+  bool first_ = true;
+};
+
 }  // namespace rqm
 
 // The unit of exchange with the application server. A data packet holds rows; a delta holds
@@ -46,6 +60,8 @@ class RecordPacket {
 
   // Strict codec: decode throws rqm::PacketError and gives nothing half-read.
   QByteArray toJson() const;
+  // The same text, appended to `out` (an envelope around the packet needs no second copy).
+  void appendJson(QByteArray& out) const;
   static RecordPacket fromJson(QByteArrayView json);
   // Reads a packet that stands inside a larger JSON text, from the reader's position to the end
   // of the packet's object.

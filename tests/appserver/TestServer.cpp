@@ -59,7 +59,7 @@ TestServer::TestServer(Storage storage,
   options_.port = 0;
   options_.mail.spoolDir = spoolDir();
   options_.workerThreads = 16;
-  // A server stopped under a connected client waits this long for it.
+  // Idle connections of finished clients go quickly.
   options_.keepAliveSeconds = 1;
   options_.clock = [] { return clock(); };
   if (tune) tune(options_);
