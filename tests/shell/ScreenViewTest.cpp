@@ -103,6 +103,113 @@ TEST_F(ScreenViewTest, AnOperatorChangesARequestWithKeysAndClicksOnTheWidgets) {
   view.reset();
 }
 
+// Clicks a widget, types into it and leaves it with Tab, as an operator fills a field.
+void typeIntoWidget(QWidget* widget, const QString& text) {
+  ASSERT_NE(widget, nullptr);
+  QTest::mouseClick(widget, Qt::LeftButton);
+  settle();
+  ASSERT_EQ(QApplication::focusWidget(), widget);
+  QTest::keyClicks(widget, text);
+  QTest::keyClick(widget, Qt::Key_Tab);
+  settle();
+}
+
+// A new request made with the keyboard and the mouse alone: Incluir, the header, one line typed
+// into the item grid, Ctrl+G; the list shows it, and shows it again after a new filter.
+TEST_F(ScreenViewTest, AnOperatorCreatesARequestAndFindsItAgainWithKeysAndClicks) {
+  setProductMask("99.99.999;0;_");
+  signIn("ADMIN");
+  const auto confirmFilter = [](TForm& form) {
+    auto& dialog = static_cast<TfrmFiltroSoliSupri&>(form);
+    auto view = showView(dialog);
+    QTest::mouseClick(view->widgetOf(dialog.sbtConfirma), Qt::LeftButton);
+  };
+  ui.driveModal("frmFiltroSoliSupri", confirmFilter);
+  openScreen();
+  ASSERT_NE(screen(), nullptr);
+  auto view = showView(s());
+  const int storedBefore =
+      database().scalar(QStringLiteral("SELECT COUNT(*) FROM SOLISUPRI")).toInt();
+
+  QTest::mouseClick(view->widgetOf(s().sbtIncluir), Qt::LeftButton);
+  settle();
+  ASSERT_EQ(s().cdsSoliSupri->State(), TDataSetState::dsInsert);
+  ASSERT_EQ(s().pgcPadrao->ActivePage(), s().tshFormulario);
+  EXPECT_EQ(s().cdsSoliSupriCDFILAPROVSOLI->AsString(), "0001");  // the requested branch's default
+  typeIntoWidget(view->widgetOf(s().dbeCdFiliSolicitante), QStringLiteral("1"));
+  typeIntoWidget(view->widgetOf(s().dbeCdTipoSup), QStringLiteral("5"));
+  typeIntoWidget(view->widgetOf(s().dbeCdFornecedBene), QStringLiteral("12345678000195"));
+  EXPECT_EQ(s().cdsSoliSupriCDFILISOLI->AsString(), "0001");
+  EXPECT_EQ(s().cdsSoliSupriCDTIPOSUPRI->AsString(), "005");
+  EXPECT_EQ(s().cdsSoliSupriCDFORNBENEF->AsString(), "F0001");
+  rqm::test::expectViewAgrees(*view, s());
+
+  // The item grid: a click on its first cell, Down for the first line, the code through the
+  // product mask, Tab to the quantity and the value.
+  auto* items = dynamic_cast<GridWidget*>(view->widgetOf(s().dbgItensSol));
+  ASSERT_NE(items, nullptr);
+  QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->cellRect(0, 0).center());
+  settle();
+  ASSERT_EQ(QApplication::focusWidget(), items);
+  if (s().cdsItens->State() != TDataSetState::dsInsert) QTest::keyClick(items, Qt::Key_Down);
+  ASSERT_EQ(s().cdsItens->State(), TDataSetState::dsInsert);
+  QTest::keyClicks(items, "0101001");
+  QTest::keyClick(items, Qt::Key_Tab);
+  settle();
+  EXPECT_EQ(s().cdsItensNMPRODUTO->AsString(), "Passagem aérea");
+  while (s().dbgItensSol->SelectedField() != s().cdsItensQTPRODSOLISUP &&
+         s().dbgItensSol->SelectedIndex() + 1 < s().dbgItensSol->ColumnCount())
+    QTest::keyClick(items, Qt::Key_Tab);
+  ASSERT_EQ(s().dbgItensSol->SelectedField(), s().cdsItensQTPRODSOLISUP);
+  QTest::keyClicks(items, "2");
+  QTest::keyClick(items, Qt::Key_Tab);
+  ASSERT_EQ(s().dbgItensSol->SelectedField(), s().cdsItensVRITEMSOLISUP);
+  QTest::keyClicks(items, "120");
+  QTest::keyClick(items, Qt::Key_Tab);
+  settle();
+  rqm::test::expectViewAgrees(*view, s());
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+  settle();
+  ASSERT_EQ(s().cdsSoliSupri->State(), TDataSetState::dsBrowse);
+  ASSERT_EQ(database().scalar(QStringLiteral("SELECT COUNT(*) FROM SOLISUPRI")).toInt(),
+            storedBefore + 1);
+  const QString number =
+      database().scalar(QStringLiteral("SELECT MAX(NRSOLISUPRI) FROM SOLISUPRI")).toString();
+  EXPECT_EQ(s().cdsSoliSupriNRSOLISUPRI->AsString(), number);
+  EXPECT_EQ(database()
+                .scalar(QStringLiteral("SELECT QTPRODSOLISUP * 1000 + VRITEMSOLISUP FROM "
+                                       "ITEMSOLISUPRI WHERE NRSOLISUPRI = ?"),
+                        {number})
+                .toDouble(),
+            2120.0);  // one line: 2 at 120
+  rqm::test::expectViewAgrees(*view, s());
+
+  // Ctrl+L and the filter again: the request is in the new list.
+  ui.driveModal("frmFiltroSoliSupri", confirmFilter);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+  settle();
+  // The operator shows the list page and walks the list with Down from its first row until
+  // the new request.
+  auto* pages = qobject_cast<QTabWidget*>(view->widgetOf(s().pgcPadrao));
+  ASSERT_NE(pages, nullptr);
+  QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
+                    pages->tabBar()->tabRect(s().tshFolhaDados->PageIndex()).center());
+  settle();
+  ASSERT_EQ(s().pgcPadrao->ActivePage(), s().tshFolhaDados);
+  auto* list = dynamic_cast<GridWidget*>(view->widgetOf(s().dbgPadrao));
+  ASSERT_NE(list, nullptr);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cellRect(0, 2).center());
+  settle();
+  for (int row = 0;
+       row < s().dbgPadrao->RowCount() && s().cdsSoliSupriNRSOLISUPRI->AsString() != number; ++row)
+    QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(s().cdsSoliSupriNRSOLISUPRI->AsString(), number);
+  EXPECT_EQ(s().cdsSoliSupriNMTIPOSUPRI->AsString(),
+            s().dbgPadrao->CellText(s().dbgPadrao->Row(), 3));
+  view.reset();
+}
+
 // The filter dialog and its search on the desktop's own dialogs, used with the mouse and the
 // keyboard only: the operator lists the requests of one supply type.
 TEST_F(ScreenViewTest, TheFilterAndItsSearchWorkOnTheDesktopsDialogs) {
