@@ -80,6 +80,9 @@ void ControlView::sync() {
 
 namespace {
 
+// Fields of at most this many characters are codes and numbers rather than names.
+constexpr int kCodeChars = 20;
+
 // A label's caption without its accelerator marks ("&Dados" shows "Dados").
 QString withoutAccelerator(const QString& caption) {
   QString text;
@@ -205,8 +208,13 @@ class EditView : public ControlView {
  private:
   void preferWidthFor(const TField* field) {
     if (field->DataType() != TFieldType::ftString || field->Size() <= 0) return;
-    const int chars = qBound(4, field->Size(), 40);
-    const int width = widget()->fontMetrics().horizontalAdvance(QLatin1Char('M')) * chars / 2 + 16;
+    // Short fields hold codes, numbers and dates, whose digits and separators are wider than
+    // the average letter of a name.
+    const int chars = qBound(4, field->DisplayWidth > 0 ? field->DisplayWidth : field->Size(), 40);
+    const QFontMetrics metrics = widget()->fontMetrics();
+    const int perChar = chars <= kCodeChars ? metrics.horizontalAdvance(QLatin1Char('0'))
+                                            : metrics.horizontalAdvance(QLatin1Char('M')) / 2;
+    const int width = perChar * chars + 16;
     widget()->setMinimumWidth(qMax(48, width));
   }
   TCustomEdit& edit_;
@@ -420,7 +428,7 @@ class ImageView : public ControlView {
  protected:
   void syncContent() override {
     const int size = image_.Width() > 0 ? image_.Width() : 17;
-    static_cast<QLabel*>(widget())->setPixmap(modelPixmap(image_.Picture(), size));
+    static_cast<QLabel*>(widget())->setPixmap(imagePixmap(image_, size));
   }
 
  private:

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "host/data/Exceptions.h"
+#include "host/forms/TImage.h"
 #include "shell/FormView.h"
 #include "shell/ModelStyle.h"
 #include "shell/PersonInput.h"
@@ -48,6 +49,13 @@ TRect GridWidget::firstCell() const {
   const int left = grid_.Options().testFlag(dgIndicator) ? kNominalIndicator : 0;
   const int top = grid_.Options().testFlag(dgTitles) ? kNominalRow : 0;
   return TRect{left, top, left, top + kNominalRow};
+}
+
+int GridWidget::columnsRight() const {
+  int right = firstCell().Left;
+  for (int c = 0; c < grid_.ColumnCount(); ++c)
+    if (grid_.Columns(c).Visible) right = qMax(right, grid_.CellRect(0, c).Right);
+  return right;
 }
 
 int GridWidget::rowHeight() const {
@@ -110,6 +118,23 @@ void GridWidget::followModel() {
   viewport()->update();
 }
 
+QPixmap GridWidget::canvasImage(const CanvasOp& op) const {
+  const TImage* named = nullptr;
+  for (TComponent* component : form_.form().Components())
+    if (const auto* image = dynamic_cast<const TImage*>(component);
+        image && image->Picture() == op.text) {
+      named = image;
+      break;
+    }
+  const std::optional<TColor> transparent =
+      op.transparentSet ? std::optional(op.transparent) : std::nullopt;
+  if (named && !named->Bitmap().IsEmpty()) return bitmapPixmap(named->Bitmap(), transparent);
+  QPixmap image = modelPixmap(op.text, named && named->Width() > 0 ? named->Width() : 16);
+  if (transparent)
+    image.setMask(image.createMaskFromColor(toQColor(*transparent), Qt::MaskInColor));
+  return image;
+}
+
 void GridWidget::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   painter.fillRect(viewport()->rect(), toQColor(grid_.Color()));
@@ -122,7 +147,11 @@ void GridWidget::paintEvent(QPaintEvent*) {
   }
   lastPaintedRows_ = qMax(0, qMin(count, grid_.RowCount() - first));
   painter.save();
-  painter.setClipRect(QRect(0, titleHeight(), viewport()->width(), viewport()->height()));
+  // What a drawing handler writes past the last column does not show: the grid's own colour
+  // stands there, as in the room below the last row.
+  painter.setClipRect(QRect(
+      0, titleHeight(), qMin(viewport()->width(), columnsRight() - horizontalScrollBar()->value()),
+      viewport()->height()));
   painter.translate(-horizontalScrollBar()->value(), -first * rowHeight());
   for (const CanvasOp& op : grid_.Canvas().Ops()) {
     const QRect rect(op.rect.Left, op.rect.Top, op.rect.Width(), op.rect.Height());
@@ -146,16 +175,9 @@ void GridWidget::paintEvent(QPaintEvent*) {
         painter.restore();
         break;
       }
-      case CanvasOp::Kind::Draw: {
-        QPixmap image = modelPixmap(op.text, 16);
-        if (op.transparentSet) {
-          // The image's own background colour lets the cell through, as on the desktop of old.
-          const QBitmap mask = image.createMaskFromColor(QColor(128, 128, 0), Qt::MaskInColor);
-          image.setMask(mask);
-        }
-        painter.drawPixmap(op.x, op.y, image);
+      case CanvasOp::Kind::Draw:
+        painter.drawPixmap(op.x, op.y, canvasImage(op));
         break;
-      }
     }
   }
   paintLines(painter, first, count);
@@ -170,6 +192,8 @@ void GridWidget::paintEvent(QPaintEvent*) {
   paintIndicator(painter, first, count);
   paintTitles(painter);
   if (hasFocus()) {
+    // An outline only: the indicator's mark left its brush set.
+    painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
     painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
   }

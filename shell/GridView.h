@@ -39,6 +39,8 @@ class GridWidget : public QAbstractScrollArea {
   TRect firstCell() const;
   int titleHeight() const;
   int rowHeight() const;
+  // Where the last visible column ends, in the grid's coordinates.
+  int columnsRight() const;
   int columnAt(int x) const;
   // The column whose right edge in the titles is at `x`, when the grid lets a person resize.
   int resizeEdgeAt(const QPoint& at) const;
@@ -48,6 +50,9 @@ class GridWidget : public QAbstractScrollArea {
   void paintTitles(QPainter& painter);
   void paintIndicator(QPainter& painter, int first, int count);
   void paintLines(QPainter& painter, int first, int count);
+  // The picture a canvas operation draws: the form's image of that picture when there is one
+  // (its bitmap drawn in code), else the named picture; its transparent colour masked out.
+  QPixmap canvasImage(const CanvasOp& op) const;
 
   FormView& form_;
   TDBGrid& grid_;

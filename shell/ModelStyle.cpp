@@ -1,8 +1,11 @@
 #include "shell/ModelStyle.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+
+#include "host/forms/TImage.h"
 
 namespace rqm::shell {
 
@@ -183,6 +186,26 @@ QPixmap modelPixmap(const QString& name, int size) {
 QIcon modelIcon(const QString& name, int size) {
   QIcon icon(modelPixmap(name, size));
   return icon;
+}
+
+QPixmap bitmapPixmap(const TBitmap& bitmap, std::optional<TColor> transparent) {
+  if (bitmap.IsEmpty()) return {};
+  QImage image(bitmap.Width, bitmap.Height, QImage::Format_ARGB32);
+  for (int y = 0; y < bitmap.Height; ++y)
+    for (int x = 0; x < bitmap.Width; ++x) {
+      const TColor color = bitmap.Pixel(x, y);
+      image.setPixelColor(
+          x, y, transparent && color == *transparent ? QColor(Qt::transparent) : toQColor(color));
+    }
+  return QPixmap::fromImage(image);
+}
+
+QPixmap imagePixmap(const TImage& image, int size) {
+  const TBitmap& bitmap = image.Bitmap();
+  if (bitmap.IsEmpty()) return modelPixmap(image.Picture(), size);
+  std::optional<TColor> transparent;
+  if (image.Transparent) transparent = bitmap.Pixel(0, bitmap.Height - 1);
+  return bitmapPixmap(bitmap, transparent);
 }
 
 }  // namespace rqm::shell

@@ -6,8 +6,12 @@
 #include <QIcon>
 #include <QPalette>
 #include <QPixmap>
+#include <optional>
 
 #include "host/forms/Graphics.h"
+
+struct TBitmap;
+class TImage;
 
 namespace rqm::shell {
 
@@ -20,5 +24,11 @@ QFont toQFont(const TFont& font, const QFont& base = {});
 // so that the shell ships no image files. An unknown name gives a neutral square.
 QPixmap modelPixmap(const QString& name, int size = 20);
 QIcon modelIcon(const QString& name, int size = 20);
+
+// A bitmap drawn in code, pixel for pixel; pixels of `transparent` let the background through.
+QPixmap bitmapPixmap(const TBitmap& bitmap, std::optional<TColor> transparent = std::nullopt);
+// What an image shows: its bitmap when it has one, else the picture it names. A transparent
+// image lets its bitmap's background colour (the bottom-left pixel's) through.
+QPixmap imagePixmap(const TImage& image, int size);
 
 }  // namespace rqm::shell

@@ -44,6 +44,25 @@ class ScreenViewTest : public rqm::harness::ScreenSession {
   }
 };
 
+// The row of the list whose situation shows `text`, or -1.
+int rowOfSituation(const TDBGrid& list, const QString& text) {
+  for (int row = 0; row < list.RowCount(); ++row)
+    if (list.CellText(row, 0) == text) return row;
+  return -1;
+}
+
+// The darkest and the lightest grey level of a part of an image.
+std::pair<int, int> greyRange(const QImage& image, const QRect& part) {
+  int darkest = 255, lightest = 0;
+  for (int y = part.top(); y <= part.bottom(); ++y)
+    for (int x = part.left(); x <= part.right(); ++x) {
+      const int level = qGray(image.pixel(x, y));
+      darkest = qMin(darkest, level);
+      lightest = qMax(lightest, level);
+    }
+  return {darkest, lightest};
+}
+
 TEST_F(ScreenViewTest, AnOperatorChangesARequestWithKeysAndClicksOnTheWidgets) {
   signIn("ADMIN");
   ui.driveModal("frmFiltroSoliSupri", [](TForm& form) {
@@ -59,6 +78,30 @@ TEST_F(ScreenViewTest, AnOperatorChangesARequestWithKeysAndClicksOnTheWidgets) {
   rqm::test::expectViewAgrees(*view, s());
   ASSERT_GT(s().cdsSoliSupri->RecordCount(), 1);
   EXPECT_TRUE(view->grab().save(rqm::test::screenshotDir() + "/screen-list.png"));
+
+  // The list with the focus: the lamps are the screen's bitmaps, a concluded row is grey, and
+  // nothing it writes shows past the last column.
+  auto* listGrid = dynamic_cast<GridWidget*>(view->widgetOf(s().dbgPadrao));
+  ASSERT_NE(listGrid, nullptr);
+  ASSERT_TRUE(listGrid->hasFocus());
+  view->resize(1100, 620);  // room past the last column
+  settle();
+  const QImage painted = listGrid->viewport()->grab().toImage();
+  const int pending = rowOfSituation(*s().dbgPadrao, QStringLiteral("Pendente"));
+  const int concluded = rowOfSituation(*s().dbgPadrao, QStringLiteral("Concluída"));
+  ASSERT_GE(pending, 0);
+  ASSERT_GE(concluded, 0);
+  EXPECT_EQ(painted.pixelColor(listGrid->cellRect(pending, 0).center() + QPoint(1, 1)),
+            QColor(Qt::yellow));
+  const auto [darkest, lightest] =
+      greyRange(painted, listGrid->cellRect(concluded, 3).adjusted(1, 1, -2, -2));
+  EXPECT_GE(darkest, 100) << "the concluded row's text is grey, not black";
+  EXPECT_LT(darkest, 200) << "the concluded row shows its text";
+  const QRect lastCell = listGrid->cellRect(concluded, s().dbgPadrao->ColumnCount() - 1);
+  const QRect pastTheColumns(lastCell.right() + 2, lastCell.top() + 1, 40, lastCell.height() - 2);
+  ASSERT_LT(pastTheColumns.right(), painted.width());
+  const auto [below, above] = greyRange(painted, pastTheColumns);
+  EXPECT_EQ(below, above) << "nothing written past the last column";
 
   // Ctrl+L on the desktop opens the filter again, as its button does.
   bool filterShown = false;
