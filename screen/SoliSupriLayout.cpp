@@ -33,8 +33,8 @@ void TfrmSoliSupri::declareLayout() {
                        {"NMTIPOSUPRI", "Tipo", false, 200},
                        {"BENEFICIARIO", "Beneficiário", false, 200},
                        {"VRAPROVADOSUP", "Valor", false, 90},
-                       {"DTLIBESOLISUPRI", "Dt. Liberação", false, 90},
-                       {"DTCONCPRESTCONT", "Dt. Conclusão", false, 90}});
+                       {"DTLIBESOLISUPRI", "Dt. Liberação", false, 135},
+                       {"DTCONCPRESTCONT", "Dt. Conclusão", false, 135}});
 
   // Form page, header: four rows of code, search and name on the left; four rows on the right;
   // then the groups. The entry order runs down the left column and the right one, then through

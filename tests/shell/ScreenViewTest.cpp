@@ -84,7 +84,7 @@ TEST_F(ScreenViewTest, AnOperatorChangesARequestWithKeysAndClicksOnTheWidgets) {
   auto* listGrid = dynamic_cast<GridWidget*>(view->widgetOf(s().dbgPadrao));
   ASSERT_NE(listGrid, nullptr);
   ASSERT_TRUE(listGrid->hasFocus());
-  view->resize(1100, 620);  // room past the last column
+  view->resize(1200, 620);  // room past the last column
   settle();
   const QImage painted = listGrid->viewport()->grab().toImage();
   const int pending = rowOfSituation(*s().dbgPadrao, QStringLiteral("Pendente"));
