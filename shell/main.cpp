@@ -1,6 +1,7 @@
 // rqm-host: the desktop shell. Reads its settings, optionally starts the demo, logs the operator
 // in, opens the frame and loads the module's package.
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -34,6 +35,10 @@ void fillDemoDefaults(ShellSettings& settings, const DemoSession& demo) {
   if (a.filiProc.isEmpty()) a.filiProc = QStringLiteral("0001");
   if (a.productMask.isEmpty()) a.productMask = QStringLiteral("99.99.999;0;_");
   settings.databaseUrl = demo.databaseUrl();
+  // The demo's operators work in Brazil: on a machine without regional settings of its own
+  // (the C locale) amounts show as they would on theirs.
+  if (QLocale::system().language() == QLocale::C)
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
 // The operator: the given one (checked against the registered ones when there are any), or the
