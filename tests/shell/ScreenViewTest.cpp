@@ -253,6 +253,56 @@ TEST_F(ScreenViewTest, AnOperatorCreatesARequestAndFindsItAgainWithKeysAndClicks
   view.reset();
 }
 
+// A type with default lines: leaving the type field brings its three products, and the
+// operator gives each a quantity in the grid with clicks and keys before Ctrl+G.
+TEST_F(ScreenViewTest, AnOperatorCreatesARequestFromATypesDefaultLines) {
+  signIn("ADMIN");
+  ui.driveModal("frmFiltroSoliSupri", [](TForm& form) {
+    EXPECT_TRUE(static_cast<TfrmFiltroSoliSupri&>(form).sbtConfirma->UserClick());
+  });
+  openScreen();
+  ASSERT_NE(screen(), nullptr);
+  auto view = showView(s());
+  QTest::mouseClick(view->widgetOf(s().sbtIncluir), Qt::LeftButton);
+  settle();
+  typeIntoWidget(view->widgetOf(s().dbeCdFiliSolicitante), QStringLiteral("1"));
+  typeIntoWidget(view->widgetOf(s().dbeCdTipoSup), QStringLiteral("1"));
+  typeIntoWidget(view->widgetOf(s().dbeCdFornecedBene), QStringLiteral("12345678000195"));
+  ASSERT_EQ(s().cdsItens->RecordCount(), 3);
+
+  auto* items = dynamic_cast<GridWidget*>(view->widgetOf(s().dbgItensSol));
+  ASSERT_NE(items, nullptr);
+  constexpr int quantity = 3;  // the grid's "Quantidade" column
+  ASSERT_EQ(s().dbgItensSol->Columns(quantity).Field(), s().cdsItensQTPRODSOLISUP);
+  for (int row = 0; row < 3; ++row) {
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
+                      items->cellRect(row, quantity).center());
+    settle();
+    ASSERT_EQ(s().dbgItensSol->SelectedField(), s().cdsItensQTPRODSOLISUP) << row;
+    QTest::keyClicks(items, QString::number(row + 1));
+    QTest::keyClick(items, Qt::Key_Tab);
+    settle();
+  }
+  rqm::test::expectViewAgrees(*view, s());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+  settle();
+  ASSERT_EQ(s().cdsSoliSupri->State(), TDataSetState::dsBrowse);
+  const QString number = s().cdsSoliSupriNRSOLISUPRI->AsString();
+  EXPECT_EQ(database()
+                .scalar(QStringLiteral("SELECT SUM(QTPRODSOLISUP) FROM ITEMSOLISUPRI "
+                                       "WHERE CDFILISOLI = '0001' AND NRSOLISUPRI = ?"),
+                        {number})
+                .toInt(),
+            1 + 2 + 3);
+  EXPECT_EQ(database()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM ITEMSOLISUPRI "
+                                       "WHERE CDFILISOLI = '0001' AND NRSOLISUPRI = ?"),
+                        {number})
+                .toInt(),
+            3);
+  view.reset();
+}
+
 // The filter dialog and its search on the desktop's own dialogs, used with the mouse and the
 // keyboard only: the operator lists the requests of one supply type.
 TEST_F(ScreenViewTest, TheFilterAndItsSearchWorkOnTheDesktopsDialogs) {
