@@ -10,6 +10,7 @@
 
 #include "appserver/Refusal.h"
 #include "appserver/RpcEndpoint.h"
+#include "appserver/SessionEndpoint.h"
 #include "appserver/SoliSupriModule.h"
 #include "appserver/ThreadDatabase.h"
 #include "host/db/SqlConnection.h"
@@ -54,6 +55,7 @@ struct AppServer::Impl {
   ServerOptions options;
   std::unique_ptr<ThreadDatabase> database;
   std::unique_ptr<RpcEndpoint> endpoint;
+  std::unique_ptr<SessionEndpoint> sessions;
   httplib::Server server;
   std::thread listener;
   int port = 0;
@@ -71,15 +73,34 @@ struct AppServer::Impl {
         qCInfo(lcAppServer).noquote() << "call refused: missing or wrong token";
         return;
       }
-      const QString operatorCode = QString::fromUtf8(request.get_header_value("X-Rqm-Operator"));
+      const auto caller =
+          sessions->authenticate(QString::fromUtf8(request.get_header_value(kSessionHeader)),
+                                 QString::fromUtf8(request.get_header_value("X-Rqm-Operator")));
+      if (const auto* refused = std::get_if<SessionEndpoint::Answer>(&caller)) {
+        send(response, *refused);
+        qCInfo(lcAppServer).noquote() << "call refused: no valid session";
+        return;
+      }
       const RpcReply reply = endpoint->handle(
           QByteArray::fromRawData(request.body.data(), qsizetype(request.body.size())),
-          operatorCode);
+          std::get<QString>(caller));
       sendJson(response, reply.httpStatus, reply.body);
       qCInfo(lcAppServer).noquote() << QStringLiteral("call %1 %2 ms %3")
                                            .arg(loggableMethod(reply.method))
                                            .arg(timer.elapsed())
                                            .arg(reply.outcome);
+    });
+    server.Post("/session", [this](const httplib::Request& request, httplib::Response& response) {
+      if (!authorized(request)) return refuseToken(response);
+      const QString caller =
+          sessions->callerAddress(QString::fromStdString(request.remote_addr),
+                                  QString::fromUtf8(request.get_header_value("X-Real-IP")));
+      send(response, sessions->signIn(QByteArray::fromStdString(request.body), caller));
+    });
+    server.Delete("/session", [this](const httplib::Request& request, httplib::Response& response) {
+      if (!authorized(request)) return refuseToken(response);
+      send(response,
+           sessions->signOut(QString::fromUtf8(request.get_header_value(kSessionHeader))));
     });
     server.Get("/health", [](const httplib::Request&, httplib::Response& response) {
       sendJson(response, 200, R"({"status":"ok"})");
@@ -104,6 +125,17 @@ struct AppServer::Impl {
           sendJson(response, 500,
                    RpcEndpoint::errorBody(rpc::kInternalError, QStringLiteral("internal error")));
         });
+  }
+
+  static void send(httplib::Response& response, const SessionEndpoint::Answer& answer) {
+    if (answer.retryAfterSeconds > 0)
+      response.set_header("Retry-After", std::to_string(answer.retryAfterSeconds));
+    sendJson(response, answer.httpStatus, answer.body);
+  }
+
+  static void refuseToken(httplib::Response& response) {
+    sendJson(response, 401,
+             RpcEndpoint::errorBody(rpc::kUnauthorized, QStringLiteral("missing or wrong token")));
   }
 
   bool authorized(const httplib::Request& request) const {
@@ -137,17 +169,24 @@ void AppServer::start() {
     {
       QSqlDatabase probe = db::openConnection(url, probeName);
       const bool ready = db::hasSchema(probe);
+      const bool withAccess =
+          probe.tables().contains(QStringLiteral("SENHAOPER"), Qt::CaseInsensitive);
       probe.close();
-      if (!ready) {
+      if (!ready || !withAccess) {
         QSqlDatabase::removeDatabase(probeName);
         throw Exception(
-            QStringLiteral("The database %1 has no request tables.").arg(url.display()));
+            ready ? QStringLiteral(
+                        "The database %1 has no sign-in tables (SENHAOPER, SESSAOOPER, "
+                        "LIMITEUSO, CHAVECONFIRMA); create them from db/<dialect>/schema.sql.")
+                        .arg(url.display())
+                  : QStringLiteral("The database %1 has no request tables.").arg(url.display()));
       }
     }
     QSqlDatabase::removeDatabase(probeName);
   }
   d.database = std::make_unique<ThreadDatabase>(url);
   d.endpoint = std::make_unique<RpcEndpoint>(d.options, *d.database);
+  d.sessions = std::make_unique<SessionEndpoint>(d.options, *d.database);
   d.token = d.options.token.toUtf8();
   const int threads = std::max(2, d.options.workerThreads);
   d.server.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };

@@ -26,6 +26,10 @@ class RequestReader {
   RecordPacket items(const QString& branch, const QString& number);
   RecordPacket proposals(const QString& number);
 
+  enum class Visibility { Missing, Hidden, Visible };
+  // Whether the request exists and is one the operator's filter would list.
+  Visibility visibility(const QString& branch, const QString& number, const QString& operatorCode);
+
  private:
   Sql& sql_;
 };

@@ -51,6 +51,7 @@ TSoliSupriServer::TSoliSupriServer(TForm* mainForm) : mainForm_(mainForm) {
 }
 
 void TSoliSupriServer::Conecta() {
+  identify();
   netSoliSupri.Open();
 }
 
@@ -59,8 +60,15 @@ void TSoliSupriServer::netSoliSupriBeforeConnect(TNetConnection& connection) {
   connection.Port = Ambiente::WebPort();
 }
 
-TRemoteServer TSoliSupriServer::server() {
+// The connection signs the operator in by itself, when it opens and again when the session
+// ended; the module never sees it.
+void TSoliSupriServer::identify() {
   netSoliSupri.Operator = Ambiente::Operador();
+  if (!Ambiente::Senha().isEmpty()) netSoliSupri.Password = Ambiente::Senha();
+}
+
+TRemoteServer TSoliSupriServer::server() {
+  identify();
   return netSoliSupri.AppServer();
 }
 

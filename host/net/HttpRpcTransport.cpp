@@ -27,6 +27,7 @@ struct HttpRpcTransport::Impl {
   TransportSettings settings;
   httplib::Client client;
   httplib::Headers headers;
+  std::string session;
 
   explicit Impl(TransportSettings s)
       : settings(std::move(s)), client(settings.host.toStdString(), settings.port) {
@@ -42,9 +43,8 @@ struct HttpRpcTransport::Impl {
   QString where() const { return QStringLiteral("%1:%2").arg(settings.host).arg(settings.port); }
 
   [[noreturn]] void fail(httplib::Error error) const {
-    throw RemoteCallError(
-        QStringLiteral("Não foi possível falar com o servidor de aplicação %1: %2.")
-            .arg(where(), describe(error)));
+    throw NoAnswer(QStringLiteral("Não foi possível falar com o servidor de aplicação %1: %2.")
+                       .arg(where(), describe(error)));
   }
 };
 
@@ -57,6 +57,7 @@ QByteArray HttpRpcTransport::post(const QByteArray& body, const QString& operato
   httplib::Headers headers = impl_->headers;
   if (!operatorCode.isEmpty())
     headers.emplace("X-Rqm-Operator", operatorCode.toUtf8().toStdString());
+  if (!impl_->session.empty()) headers.emplace("X-Rqm-Session", impl_->session);
   auto answer = impl_->client.Post(impl_->settings.path.toStdString(), headers, body.constData(),
                                    size_t(body.size()), "application/json");
   if (!answer) impl_->fail(answer.error());
@@ -67,6 +68,17 @@ QByteArray HttpRpcTransport::post(const QByteArray& body, const QString& operato
             .arg(impl_->where())
             .arg(answer->status));
   return QByteArray(answer->body.data(), qsizetype(answer->body.size()));
+}
+
+QByteArray HttpRpcTransport::signIn(const QByteArray& body) {
+  auto answer = impl_->client.Post("/session", impl_->headers, body.constData(),
+                                   size_t(body.size()), "application/json");
+  if (!answer) impl_->fail(answer.error());
+  return QByteArray(answer->body.data(), qsizetype(answer->body.size()));
+}
+
+void HttpRpcTransport::setSession(const QString& session) {
+  impl_->session = session.toStdString();
 }
 
 void HttpRpcTransport::probe() {

@@ -40,6 +40,7 @@ class SoliSupriServerTest : public ::testing::Test {
   void useOperator(const QString& op, int port) {
     Ambiente::Settings settings;
     settings.operador = op;
+    settings.senha = TestServer::password(op);
     settings.webURL = "127.0.0.1";
     settings.webPort = port;
     Ambiente::Configure(settings);

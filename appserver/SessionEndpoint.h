@@ -1,0 +1,53 @@
+// The HTTP face of sign-in: POST /session signs an operator in, DELETE /session signs him out,
+// and every call to the module is checked for a live session first.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <variant>
+
+#include "appserver/ServerOptions.h"
+#include "appserver/ThreadDatabase.h"
+
+namespace rqm::appserver {
+
+namespace rpc {
+inline constexpr int kSessionRequired = -32010;  // no session, or it ended: sign in again
+inline constexpr int kOperatorMismatch = -32011;
+inline constexpr int kSignInRefused = -32012;
+inline constexpr int kSignInLimited = -32013;
+}  // namespace rpc
+
+inline constexpr char kSessionHeader[] = "X-Rqm-Session";
+
+class SessionEndpoint {
+ public:
+  struct Answer {
+    int httpStatus = 200;
+    QByteArray body;
+    int retryAfterSeconds = 0;  // for a Retry-After header; 0: none
+  };
+
+  SessionEndpoint(const ServerOptions& options, ThreadDatabase& database)
+      : options_(options), database_(database) {}
+
+  // Body {"operator": "...", "password": "..."}.
+  Answer signIn(const QByteArray& body, const QString& callerAddress);
+  Answer signOut(const QString& token);
+  // The operator whose call this is, or the answer that refuses it. `operatorHeader` (may be
+  // empty) must name the session's operator.
+  std::variant<QString, Answer> authenticate(const QString& token, const QString& operatorHeader);
+
+  // The caller's address: the peer's, or the X-Real-IP a trusted proxy passes on.
+  QString callerAddress(const QString& peer, const QString& realIpHeader) const;
+
+ private:
+  void pruneWhenDue(class Sql& sql, qint64 now);
+
+  const ServerOptions& options_;
+  ThreadDatabase& database_;
+  std::atomic<qint64> lastPrune_{0};
+};
+
+}  // namespace rqm::appserver
