@@ -1,5 +1,7 @@
 #include "screen/SoliSupriServer.h"
 
+#include <QUuid>
+
 #include "host/services/Ambiente.h"
 #include "host/services/Consiste.h"
 #include "host/services/Showavi.h"
@@ -107,10 +109,20 @@ QString TSoliSupriServer::ConfirmaSoli(TClientDataSet& cdsSoliSupri, TClientData
   CallAnimation busy(mainForm_, true);
   QVariant deltaSoli = pendingDelta(cdsSoliSupri);
   QVariant deltaItens = pendingDelta(cdsItens);
+  // A key of this confirm's own: the server stores a confirm once per key, so the confirm can
+  // be sent again when its answer was lost.
+  const QString confirmKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const auto send = [&] {
+    return server().Call(QStringLiteral("ConfirmaSoli"),
+                         {TRemoteArg::ByRef(deltaSoli), TRemoteArg::ByRef(deltaItens), confirmKey});
+  };
   try {
-    const QVariant result =
-        server().Call(QStringLiteral("ConfirmaSoli"),
-                      {TRemoteArg::ByRef(deltaSoli), TRemoteArg::ByRef(deltaItens)});
+    QVariant result;
+    try {
+      result = send();
+    } catch (const rqm::net::NoAnswer&) {
+      result = send();
+    }
     const QString key = Consiste::CheckResultServ(result, true, 14).toString();
     mergeIfLogged(cdsSoliSupri);
     mergeIfLogged(cdsItens);
