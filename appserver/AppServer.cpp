@@ -1,13 +1,13 @@
 #include "appserver/AppServer.h"
 
-#include <httplib.h>
-
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QUuid>
-#include <thread>
+#include <stdexcept>
 
+#include "appserver/CallGate.h"
+#include "appserver/HttpServer.h"
 #include "appserver/Refusal.h"
 #include "appserver/RpcEndpoint.h"
 #include "appserver/SessionEndpoint.h"
@@ -21,19 +21,6 @@ namespace rqm::appserver {
 
 namespace {
 
-// Compares every byte whatever the first difference, so the time taken tells nothing.
-bool sameSecret(const std::string& given, const QByteArray& expected) {
-  unsigned char difference = given.size() == size_t(expected.size()) ? 0 : 1;
-  const size_t n = std::max(given.size(), size_t(expected.size()));
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char a = i < given.size() ? static_cast<unsigned char>(given[i]) : 0;
-    const unsigned char b =
-        i < size_t(expected.size()) ? static_cast<unsigned char>(expected[qsizetype(i)]) : 0;
-    difference |= a ^ b;
-  }
-  return difference == 0;
-}
-
 // A method name comes from the caller: only a plain identifier goes into the log as it is.
 QString loggableMethod(const QString& method) {
   if (method.isEmpty()) return QStringLiteral("-");
@@ -44,9 +31,19 @@ QString loggableMethod(const QString& method) {
   return method;
 }
 
-void sendJson(httplib::Response& response, int status, const QByteArray& body) {
-  response.status = status;
-  response.set_content(body.constData(), size_t(body.size()), "application/json");
+HttpResponse json(int status, const QByteArray& body) {
+  HttpResponse response;
+  response.status = body.isEmpty() && status == 200 ? 204 : status;
+  response.body.assign(body.constData(), size_t(body.size()));
+  return response;
+}
+
+HttpResponse errorAnswer(int status, int code, const QString& message) {
+  return json(status, RpcEndpoint::errorBody(code, message));
+}
+
+std::string_view pathOf(std::string_view target) {
+  return target.substr(0, target.find('?'));
 }
 
 }  // namespace
@@ -56,94 +53,79 @@ struct AppServer::Impl {
   std::unique_ptr<ThreadDatabase> database;
   std::unique_ptr<RpcEndpoint> endpoint;
   std::unique_ptr<SessionEndpoint> sessions;
-  httplib::Server server;
-  std::thread listener;
+  std::unique_ptr<CallGate> gate;
+  std::unique_ptr<HttpServer> http;
+  std::string rpcPath;
   int port = 0;
-  QByteArray token;
 
-  void routes() {
-    const std::string path = "/rpc/" + kSoliSupriModule.toStdString();
-    server.Post(path, [this](const httplib::Request& request, httplib::Response& response) {
-      QElapsedTimer timer;
-      timer.start();
-      if (!authorized(request)) {
-        sendJson(
-            response, 401,
-            RpcEndpoint::errorBody(rpc::kUnauthorized, QStringLiteral("missing or wrong token")));
-        qCInfo(lcAppServer).noquote() << "call refused: missing or wrong token";
-        return;
-      }
-      const auto caller =
-          sessions->authenticate(QString::fromUtf8(request.get_header_value(kSessionHeader)),
-                                 QString::fromUtf8(request.get_header_value("X-Rqm-Operator")));
-      if (const auto* refused = std::get_if<SessionEndpoint::Answer>(&caller)) {
-        send(response, *refused);
-        qCInfo(lcAppServer).noquote() << "call refused: no valid session";
-        return;
-      }
-      const RpcReply reply = endpoint->handle(
-          QByteArray::fromRawData(request.body.data(), qsizetype(request.body.size())),
-          std::get<QString>(caller));
-      sendJson(response, reply.httpStatus, reply.body);
-      qCInfo(lcAppServer).noquote() << QStringLiteral("call %1 %2 ms %3")
-                                           .arg(loggableMethod(reply.method))
-                                           .arg(timer.elapsed())
-                                           .arg(reply.outcome);
-    });
-    server.Post("/session", [this](const httplib::Request& request, httplib::Response& response) {
-      if (!authorized(request)) return refuseToken(response);
-      const QString caller =
-          sessions->callerAddress(QString::fromStdString(request.remote_addr),
-                                  QString::fromUtf8(request.get_header_value("X-Real-IP")));
-      send(response, sessions->signIn(QByteArray::fromStdString(request.body), caller));
-    });
-    server.Delete("/session", [this](const httplib::Request& request, httplib::Response& response) {
-      if (!authorized(request)) return refuseToken(response);
-      send(response,
-           sessions->signOut(QString::fromUtf8(request.get_header_value(kSessionHeader))));
-    });
-    server.Get("/health", [](const httplib::Request&, httplib::Response& response) {
-      sendJson(response, 200, R"({"status":"ok"})");
-    });
-    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-      if (response.status == 413)
-        sendJson(response, 413,
-                 RpcEndpoint::errorBody(
-                     rpc::kTooLarge, QStringLiteral("the call is larger than the server accepts")));
-      else if (response.status == 404 || response.status == 405)
-        sendJson(
-            response, response.status,
-            RpcEndpoint::errorBody(rpc::kNotFound,
-                                   QStringLiteral("calls are POST /rpc/%1").arg(kSoliSupriModule)));
-      else if (response.body.empty())
-        sendJson(response, response.status,
-                 RpcEndpoint::errorBody(rpc::kInvalidRequest,
-                                        QStringLiteral("HTTP status %1").arg(response.status)));
-    });
-    server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-          sendJson(response, 500,
-                   RpcEndpoint::errorBody(rpc::kInternalError, QStringLiteral("internal error")));
-        });
+  // Runs on a worker thread.
+  HttpResponse route(const HttpRequest& request) const {
+    const std::string_view path = pathOf(request.target);
+    if (path == "/health" && request.method == "GET") return json(200, R"({"status":"ok"})");
+    if (path == "/session") return session(request);
+    if (path != rpcPath)
+      return errorAnswer(404, rpc::kNotFound,
+                         QStringLiteral("calls are POST /rpc/%1").arg(kSoliSupriModule));
+    if (request.method != "POST")
+      return errorAnswer(405, rpc::kNotFound,
+                         QStringLiteral("calls are POST /rpc/%1").arg(kSoliSupriModule));
+    QElapsedTimer timer;
+    timer.start();
+    const Admission admission = gate->admit(request.headers);
+    if (!admission.admitted) {
+      qCInfo(lcAppServer).noquote() << "call refused:" << admission.message;
+      return errorAnswer(admission.httpStatus, admission.rpcCode, admission.message);
+    }
+    // Any content type: the body is read as JSON whatever the client called it.
+    const RpcReply reply =
+        endpoint->handle(QByteArrayView(request.body.data(), qsizetype(request.body.size())),
+                         admission.operatorCode);
+    qCInfo(lcAppServer).noquote() << QStringLiteral("call %1 %2 ms %3")
+                                         .arg(loggableMethod(reply.method))
+                                         .arg(timer.elapsed())
+                                         .arg(reply.outcome);
+    return json(reply.httpStatus, reply.body);
   }
 
-  static void send(httplib::Response& response, const SessionEndpoint::Answer& answer) {
+  // Signing in (POST) and out (DELETE); the token guards it as it guards the calls.
+  HttpResponse session(const HttpRequest& request) const {
+    if (!gate->tokenMatches(request.headers))
+      return errorAnswer(401, rpc::kUnauthorized, QStringLiteral("missing or wrong token"));
+    const auto header = [&](const char* name) {
+      const std::string_view value = request.headers.value(name);
+      return QString::fromUtf8(value.data(), qsizetype(value.size()));
+    };
+    SessionEndpoint::Answer answer;
+    if (request.method == "POST")
+      answer = sessions->signIn(
+          QByteArray::fromStdString(request.body),
+          sessions->callerAddress(QString::fromStdString(request.peer), header("X-Real-IP")));
+    else if (request.method == "DELETE")
+      answer = sessions->signOut(header(kSessionHeader));
+    else
+      return errorAnswer(405, rpc::kNotFound,
+                         QStringLiteral("sign in with POST /session, out with DELETE /session"));
+    HttpResponse response = json(answer.httpStatus, answer.body);
     if (answer.retryAfterSeconds > 0)
-      response.set_header("Retry-After", std::to_string(answer.retryAfterSeconds));
-    sendJson(response, answer.httpStatus, answer.body);
+      response.headers.emplace_back("Retry-After", std::to_string(answer.retryAfterSeconds));
+    return response;
   }
 
-  static void refuseToken(httplib::Response& response) {
-    sendJson(response, 401,
-             RpcEndpoint::errorBody(rpc::kUnauthorized, QStringLiteral("missing or wrong token")));
-  }
-
-  bool authorized(const httplib::Request& request) const {
-    if (token.isEmpty()) return true;
-    const std::string header = request.get_header_value("Authorization");
-    const std::string prefix = "Bearer ";
-    if (header.compare(0, prefix.size(), prefix) != 0) return false;
-    return sameSecret(header.substr(prefix.size()), token);
+  // Runs on the network thread: requests the server refuses before they reach a worker.
+  static HttpResponse refused(int status) {
+    switch (status) {
+      case 413:
+        return errorAnswer(413, rpc::kTooLarge,
+                           QStringLiteral("the call is larger than the server accepts"));
+      case 431:
+        return errorAnswer(431, rpc::kTooLarge,
+                           QStringLiteral("the request head is larger than the server accepts"));
+      case 500:
+        return errorAnswer(500, rpc::kInternalError, QStringLiteral("internal error"));
+      default:
+        return errorAnswer(status, rpc::kInvalidRequest,
+                           QStringLiteral("not a valid HTTP/1.1 request"));
+    }
   }
 };
 
@@ -175,9 +157,9 @@ void AppServer::start() {
       if (!ready || !withAccess) {
         QSqlDatabase::removeDatabase(probeName);
         throw Exception(
-            ready ? QStringLiteral(
-                        "The database %1 has no sign-in tables (SENHAOPER, SESSAOOPER, "
-                        "LIMITEUSO, CHAVECONFIRMA); create them from db/<dialect>/schema.sql.")
+            ready ? QStringLiteral("The database %1 has no sign-in tables (SENHAOPER, SESSAOOPER, "
+                                   "LIMITEUSO, CHAVECONFIRMA); create them from "
+                                   "db/<dialect>/schema.sql.")
                         .arg(url.display())
                   : QStringLiteral("The database %1 has no request tables.").arg(url.display()));
       }
@@ -187,48 +169,47 @@ void AppServer::start() {
   d.database = std::make_unique<ThreadDatabase>(url);
   d.endpoint = std::make_unique<RpcEndpoint>(d.options, *d.database);
   d.sessions = std::make_unique<SessionEndpoint>(d.options, *d.database);
-  d.token = d.options.token.toUtf8();
-  const int threads = std::max(2, d.options.workerThreads);
-  d.server.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-  d.server.set_payload_max_length(size_t(d.options.maxBodyBytes));
-  d.server.set_read_timeout(std::chrono::seconds(d.options.readTimeoutSeconds));
-  d.server.set_write_timeout(std::chrono::seconds(d.options.readTimeoutSeconds));
-  d.server.set_keep_alive_timeout(d.options.keepAliveSeconds);
-  d.server.set_keep_alive_max_count(100000);
-  d.server.set_tcp_nodelay(true);
-  d.routes();
-  const std::string host = d.options.listenAddress.toStdString();
-  if (d.options.port == 0) {
-    d.port = d.server.bind_to_any_port(host);
-    if (d.port < 0) d.port = 0;
-  } else {
-    d.port = d.server.bind_to_port(host, d.options.port) ? d.options.port : 0;
+  d.gate = std::make_unique<CallGate>(d.options, *d.database, *d.sessions);
+  d.rpcPath = "/rpc/" + kSoliSupriModule.toStdString();
+
+  HttpLimits limits;
+  limits.maxBodyBytes = size_t(d.options.maxBodyBytes);
+  limits.headSeconds = d.options.headSeconds;
+  limits.bodySeconds = d.options.readTimeoutSeconds;
+  limits.writeSeconds = d.options.readTimeoutSeconds;
+  limits.keepAliveSeconds = d.options.keepAliveSeconds;
+  limits.maxConnections = d.options.maxConnections;
+  d.http = std::make_unique<HttpServer>(
+      limits, std::max(1, d.options.workerThreads),
+      [&d](const HttpRequest& request) { return d.route(request); }, &Impl::refused);
+  try {
+    d.port = d.http->listen(d.options.listenAddress.toStdString(), d.options.port);
+  } catch (const std::exception& e) {
+    d.http.reset();
+    throw Exception(QStringLiteral("Cannot listen on %1:%2: %3.")
+                        .arg(d.options.listenAddress)
+                        .arg(d.options.port)
+                        .arg(QString::fromLocal8Bit(e.what())));
   }
-  if (d.port == 0)
-    throw Exception(
-        QStringLiteral("Cannot listen on %1:%2.").arg(d.options.listenAddress).arg(d.options.port));
-  d.listener = std::thread([&d] { d.server.listen_after_bind(); });
-  // stop() before the loop runs would not reach it; wait until it does.
-  for (int waited = 0; !d.server.is_running() && waited < 5000; ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   qCInfo(lcAppServer).noquote() << QStringLiteral("listening on %1:%2, database %3%4")
                                        .arg(d.options.listenAddress)
                                        .arg(d.port)
                                        .arg(url.display(),
-                                            d.token.isEmpty() ? QString()
-                                                              : QStringLiteral(", token required"));
+                                            d.options.token.isEmpty()
+                                                ? QString()
+                                                : QStringLiteral(", token required"));
 }
 
 void AppServer::stop() {
   Impl& d = *impl_;
-  if (!d.listener.joinable()) return;
-  d.server.stop();
-  d.listener.join();
+  if (!d.http) return;
+  d.http->stop();
+  d.http.reset();
   qCInfo(lcAppServer) << "stopped";
 }
 
 bool AppServer::running() const {
-  return impl_->listener.joinable();
+  return impl_->http != nullptr;
 }
 
 int AppServer::port() const {

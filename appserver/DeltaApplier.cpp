@@ -79,6 +79,30 @@ void checkRowShape(const DeltaRow& row) {
     throw Refusal(QStringLiteral("Uma alteração do pacote não traz os valores de que precisa."));
 }
 
+// The columns of the request tables that name a row of a reference table.
+struct Reference {
+  const char* column;
+  const char* table;
+  const char* key;
+  const char* what;  // for the operator
+};
+constexpr Reference kReferences[] = {
+    {"CDFILISOLI", "FILIAL", "CDFILIAL", "filial solicitante"},
+    {"CDFILAPROVSOLI", "FILIAL", "CDFILIAL", "filial solicitada"},
+    {"CDCENTCUST", "CENTCUST", "CDCENTCUST", "centro de custo"},
+    {"CDTIPOSUPRI", "TIPOSUPRI", "CDTIPOSUPRI", "tipo de suprimento"},
+    {"CDOPERSOLI", "OPERADOR", "CDOPERADOR", "operador"},
+    {"CDFORNBENEF", "FORNECEDOR", "CDFORNECED", "fornecedor"},
+    {"CDCLIENTE", "CLIENTE", "CDCLIENTE", "cliente"},
+    {"CDPRODSOLISUP", "PRODUTO", "CDPRODUTO", "produto"},
+};
+
+const Reference* referenceOf(const QString& column) {
+  for (const Reference& reference : kReferences)
+    if (column == QLatin1String(reference.column)) return &reference;
+  return nullptr;
+}
+
 QString columnList(const QList<StoredColumn>& columns) {
   QStringList names;
   for (const StoredColumn& column : columns)
@@ -145,6 +169,7 @@ void DeltaApplier::applyRequest(const RecordPacket& delta, const DeltaRow& row, 
 
   checkMayChange(stored, key);
   checkWidths(delta, row.values, requestColumns());
+  checkReferences(delta, row, false);
   QStringList assignments;
   QVariantList values;
   for (const StoredColumn& column : requestColumns()) {
@@ -178,7 +203,24 @@ DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta, 
   if (!raiser.isEmpty() && raiser != operator_)
     throw Refusal(
         QStringLiteral("Uma solicitação só pode ser lançada em nome do operador que a lança."));
+  const QString situation = textOf(delta, values, kSituation);
+  if (!situation.isEmpty() && situation != QLatin1String("P"))
+    throw Refusal(
+        QStringLiteral("Uma nova solicitação começa pendente (campo %1).").arg(kSituation));
+  // The release and conclusion dates and the information text are given later, by the server;
+  // the request date is the server's clock whatever the client sent.
+  for (const StoredColumn& column : requestColumns()) {
+    if (column.role != ColumnRole::Server || column.name == kSituation || column.name == kRaiser ||
+        column.name == QLatin1String("DTSOLISUPRI"))
+      continue;
+    const QVariant given = valueOf(delta, values, column.name);
+    if (given.isValid() && !given.toString().isEmpty())
+      throw Refusal(QStringLiteral("O campo %1 de uma nova solicitação é dado pelo servidor.")
+                        .arg(column.name));
+  }
 
+  checkReferences(delta, DeltaRow{TRowState::Inserted, values, {}}, false);
+  checkReference(kRaiser, operator_);
   const RequestKey key{branch, nextNumber(branch)};
   QStringList names;
   QVariantList bound;
@@ -240,6 +282,7 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
   checkRowShape(row);
   if (row.original.isValid()) checkWidths(delta, row.original, itemColumns());
   if (row.values.isValid()) checkWidths(delta, row.values, itemColumns());
+  checkReferences(delta, row, true);
   const Row& keyRow = row.state == TRowState::Inserted ? row.values : row.original;
   RequestKey key{textOf(delta, keyRow, kBranch), textOf(delta, keyRow, kNumber)};
   const QString product = textOf(delta, keyRow, kProduct);
@@ -364,6 +407,36 @@ bool DeltaApplier::isApprovingManager(const QString& supplier) {
                "SELECT 1 FROM OPERAPROVSUPRI WHERE CDFORNECED = ? AND CDGERENTEAPROV = ?"),
            {supplier, operator_})
       .next();
+}
+
+void DeltaApplier::checkReferences(const RecordPacket& delta, const DeltaRow& row, bool items) {
+  if (row.state != TRowState::Inserted && row.state != TRowState::Modified) return;
+  for (const StoredColumn& column : items ? itemColumns() : requestColumns()) {
+    // A line's branch and number name its request, checked as such; the raising operator of a
+    // new request is the caller, checked when it is inserted.
+    if (!referenceOf(column.name) || (items && column.name != kProduct) || column.name == kRaiser)
+      continue;
+    const int index = delta.fieldIndex(column.name);
+    if (index < 0) continue;
+    const QString code = row.values.text(delta.fields, index);
+    if (code.isEmpty()) continue;
+    if (row.state == TRowState::Modified && code == row.original.text(delta.fields, index))
+      continue;
+    checkReference(column.name, code);
+  }
+}
+
+void DeltaApplier::checkReference(const QString& column, const QString& code) {
+  const Reference* reference = referenceOf(column);
+  const QString known = column + QLatin1Char('\n') + code;
+  if (!reference || knownReferences_.contains(known)) return;
+  if (!sql_.run(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                    .arg(QLatin1String(reference->table), QLatin1String(reference->key)),
+                {code})
+           .next())
+    throw Refusal(QStringLiteral("Campo %1: o código \"%2\" não está cadastrado (%3).")
+                      .arg(column, code, QString::fromUtf8(reference->what)));
+  knownReferences_.insert(known);
 }
 
 void DeltaApplier::checkMayChange(const Stored& request, const RequestKey& key) {

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QVariantMap>
 #include <optional>
 
@@ -44,6 +45,9 @@ class DeltaApplier {
   const Stored& existingRequest(const RequestKey& key);
   void checkMayChange(const Stored& request, const RequestKey& key);
   bool isApprovingManager(const QString& supplier);
+  // Refuses a value of a reference column that names no row of its table.
+  void checkReferences(const RecordPacket& delta, const DeltaRow& row, bool items);
+  void checkReference(const QString& column, const QString& code);
   void checkUnchanged(const RecordPacket& delta, const Row& original, const Stored& stored,
                       const QList<StoredColumn>& columns, const QString& what);
 
@@ -52,6 +56,7 @@ class DeltaApplier {
   QDateTime now_;
   QList<RequestKey> newRequests_;
   QHash<QString, Stored> requestCache_;
+  QSet<QString> knownReferences_;  // "column\ncode" already found in this call
   QString firstKey_;
 };
 

@@ -1,5 +1,7 @@
 #include "appserver/FilterTexts.h"
 
+#include <QSet>
+
 #include "appserver/Refusal.h"
 #include "host/data/KeyList.h"
 
@@ -16,11 +18,14 @@ QStringList parseSituationText(const QString& text) {
   if (text.size() % 2 != 0)
     throw Refusal(QStringLiteral("O texto de situações \"%1\" está mal formado.").arg(text));
   QStringList codes;
+  QSet<QChar> seen;  // a long text of repeated codes stays linear
   for (qsizetype i = 0; i < text.size(); i += 2) {
     if (text[i] != u'_' || !text[i + 1].isLetter())
       throw Refusal(QStringLiteral("O texto de situações \"%1\" está mal formado.").arg(text));
-    const QString code(text[i + 1]);
-    if (!codes.contains(code)) codes.append(code);
+    if (!seen.contains(text[i + 1])) {
+      seen.insert(text[i + 1]);
+      codes.append(QString(text[i + 1]));
+    }
   }
   return codes;
 }

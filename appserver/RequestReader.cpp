@@ -112,9 +112,10 @@ RecordPacket RequestReader::requests(const RequestFilter& filter) {
     values.append(sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.from, QTime(0, 0))));
   }
   if (filter.to.isValid()) {
-    statement += QStringLiteral(" AND s.DTSOLISUPRI < ?");
-    values.append(
-        sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.to.addDays(1), QTime(0, 0))));
+    // Dates are stored to the second: the last second of the day ends the range (the next
+    // day's midnight would not exist after 9999-12-31).
+    statement += QStringLiteral(" AND s.DTSOLISUPRI <= ?");
+    values.append(sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.to, QTime(23, 59, 59))));
   }
   statement += QStringLiteral(" ORDER BY s.CDFILISOLI, s.NRSOLISUPRI");
   return sql_.readPacket(statement, values, requestFields(), columnOf);

@@ -1,8 +1,8 @@
-// The JSON-RPC 2.0 envelope around the remote module: reads a call, answers it.
+// The JSON-RPC 2.0 envelope around the remote module: reads a call or a batch, answers it.
 #pragma once
 
 #include <QByteArray>
-#include <QJsonValue>
+#include <QByteArrayView>
 #include <QString>
 
 #include "appserver/ServerOptions.h"
@@ -12,7 +12,7 @@ namespace rqm::appserver {
 
 struct RpcReply {
   int httpStatus = 200;
-  QByteArray body;
+  QByteArray body;  // empty when every call was a notification: nothing to answer
   QString method;   // for the log; empty when the call could not be read
   QString outcome;  // "ok", "refused", "failed", or "error <code>"
 };
@@ -22,12 +22,16 @@ class RpcEndpoint {
   RpcEndpoint(const ServerOptions& options, ThreadDatabase& database)
       : options_(options), database_(database) {}
 
-  RpcReply handle(const QByteArray& body, const QString& operatorCode) const;
+  // `operatorCode` is the caller's, as the call gate admitted it.
+  RpcReply handle(QByteArrayView body, const QString& operatorCode) const;
 
-  // A JSON-RPC error answer; `id` null when the call's id is unknown.
-  static QByteArray errorBody(int code, const QString& message, const QJsonValue& id = {});
+  // A JSON-RPC error answer; `id` is the call's id as JSON text ("null" when unknown).
+  static QByteArray errorBody(int code, const QString& message, QByteArrayView id = "null");
 
  private:
+  // One request object of the body; empty for a notification.
+  QByteArray answerCall(QByteArrayView call, const QString& operatorCode, RpcReply& log) const;
+
   const ServerOptions& options_;
   ThreadDatabase& database_;
 };

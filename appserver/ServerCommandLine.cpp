@@ -112,8 +112,13 @@ CommandLine parseCommandLine(const QStringList& arguments) {
       QStringLiteral("level"), QStringLiteral("info"));
   const QCommandLineOption threads(
       QStringLiteral("threads"),
-      QStringLiteral("Worker threads; each open client connection holds one. Default: 32."),
-      QStringLiteral("n"), QStringLiteral("32"));
+      QStringLiteral("Worker threads running the calls (and database connections). Default: 16."),
+      QStringLiteral("n"), QStringLiteral("16"));
+  const QCommandLineOption maxConnections(
+      QStringLiteral("max-connections"),
+      QStringLiteral("Open client connections at most; more are closed as they come. "
+                     "Default: 10000."),
+      QStringLiteral("n"), QStringLiteral("10000"));
   const QCommandLineOption maxBody(QStringLiteral("max-request-bytes"),
                                    QStringLiteral("Largest call accepted. Default: 16777216."),
                                    QStringLiteral("bytes"), QStringLiteral("16777216"));
@@ -131,8 +136,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
       QStringLiteral("With set-password: the file (mode 600) whose first line is the password."),
       QStringLiteral("path"));
   parser.addOptions({database, createSchema, demoData, listen, port, tokenFile, smtp, mailFrom,
-                     mailTo, spool, logLevel, threads, maxBody, sessionIdle, trustedProxy,
-                     passwordFile});
+                     mailTo, spool, logLevel, threads, maxConnections, maxBody, sessionIdle,
+                     trustedProxy, passwordFile});
   parser.addPositionalArgument(QStringLiteral("set-password"),
                                QStringLiteral("Optional command: set-password OPERATOR."),
                                QStringLiteral("[set-password OPERATOR]"));
@@ -184,6 +189,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
   if (!QStringList{"debug", "info", "warning", "error"}.contains(line.logLevel))
     throw Exception(QStringLiteral("--log-level must be debug, info, warning or error."));
   o.workerThreads = std::max(2, positive(parser.value(threads), QStringLiteral("threads")));
+  o.maxConnections =
+      std::max(1, positive(parser.value(maxConnections), QStringLiteral("max-connections")));
   o.access.sessionIdleSeconds =
       60 * std::max(1, positive(parser.value(sessionIdle), QStringLiteral("session-idle-minutes")));
   o.access.trustedProxies = parser.values(trustedProxy);

@@ -20,9 +20,11 @@ struct ServerOptions {
   MailSettings mail;
   AccessOptions access;
   qsizetype maxBodyBytes = 16 * 1024 * 1024;
-  int readTimeoutSeconds = 30;
-  int workerThreads = 32;  // each keep-alive connection holds one while it is open
-  int keepAliveSeconds = 5;
+  int headSeconds = 10;         // to send a request's head, from its first byte
+  int readTimeoutSeconds = 30;  // to send a request's body; to take in an answer
+  int workerThreads = 16;       // run the calls; an idle or slow connection holds none
+  int keepAliveSeconds = 5;     // a connection idle this long between calls is closed
+  int maxConnections = 10000;   // more open connections at once are closed as they come
   // The server's clock (request dates, e-mail dates); tests fix it.
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 };

@@ -96,12 +96,19 @@ SessionEndpoint::Answer SessionEndpoint::signOut(const QString& token) {
   }
 }
 
-std::variant<QString, SessionEndpoint::Answer> SessionEndpoint::authenticate(
-    const QString& token, const QString& operatorHeader) {
+SessionEndpoint::Caller SessionEndpoint::authenticate(const QString& token,
+                                                      const QString& operatorHeader) {
+  Caller caller;
+  const auto refuse = [&](int status, int code, const QString& message) {
+    caller.httpStatus = status;
+    caller.rpcCode = code;
+    caller.message = message;
+    return caller;
+  };
   if (token.isEmpty())
-    return refusal(401, rpc::kSessionRequired,
-                   QStringLiteral("sign in first: POST /session, then send the session in %1")
-                       .arg(QLatin1String(kSessionHeader)));
+    return refuse(401, rpc::kSessionRequired,
+                  QStringLiteral("sign in first: POST /session, then send the session in %1")
+                      .arg(QLatin1String(kSessionHeader)));
   std::optional<QString> op;
   try {
     Sql sql(database_.connection(), database_.dialect(),
@@ -110,15 +117,19 @@ std::variant<QString, SessionEndpoint::Answer> SessionEndpoint::authenticate(
     pruneWhenDue(sql, now);
     op = Sessions(sql, options_.access, now).operatorOf(token);
   } catch (const Exception& e) {
-    return refusal(503, rpc::kInternalError, e.Message());
+    qCWarning(lcAppServer).noquote() << "session check failed:" << e.Message();
+    return refuse(503, rpc::kInternalError,
+                  QStringLiteral("the server could not check the session"));
   }
   if (!op)
-    return refusal(401, rpc::kSessionRequired,
-                   QStringLiteral("the session has ended or does not exist: sign in again"));
+    return refuse(401, rpc::kSessionRequired,
+                  QStringLiteral("the session has ended or does not exist: sign in again"));
   if (!operatorHeader.isEmpty() && operatorHeader != *op)
-    return refusal(403, rpc::kOperatorMismatch,
-                   QStringLiteral("X-Rqm-Operator is not the operator of the session"));
-  return *op;
+    return refuse(403, rpc::kOperatorMismatch,
+                  QStringLiteral("X-Rqm-Operator is not the operator of the session"));
+  caller.admitted = true;
+  caller.operatorCode = *op;
+  return caller;
 }
 
 }  // namespace rqm::appserver

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
-#include <variant>
 
 #include "appserver/ServerOptions.h"
 #include "appserver/ThreadDatabase.h"
@@ -35,9 +34,15 @@ class SessionEndpoint {
   // Body {"operator": "...", "password": "..."}.
   Answer signIn(const QByteArray& body, const QString& callerAddress);
   Answer signOut(const QString& token);
-  // The operator whose call this is, or the answer that refuses it. `operatorHeader` (may be
-  // empty) must name the session's operator.
-  std::variant<QString, Answer> authenticate(const QString& token, const QString& operatorHeader);
+  struct Caller {
+    bool admitted = false;
+    QString operatorCode;  // admitted: the session's operator
+    int httpStatus = 401;  // refused: the answer's status, JSON-RPC code and message
+    int rpcCode = 0;
+    QString message;
+  };
+  // Whose call this is. `operatorHeader` (may be empty) must name the session's operator.
+  Caller authenticate(const QString& token, const QString& operatorHeader);
 
   // The caller's address: the peer's, or the X-Real-IP a trusted proxy passes on.
   QString callerAddress(const QString& peer, const QString& realIpHeader) const;

@@ -1,5 +1,6 @@
 #include "appserver/SoliSupriModule.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -43,15 +44,16 @@ QByteArray failure(const QString& message) {
                  QStringLiteral("argument %1 must be %2").arg(index + 1).arg(expected));
 }
 
-QString text(const QJsonArray& params, int index) {
-  const QJsonValue value = params[index];
-  if (value.isNull()) return {};
-  if (!value.isString()) wrongArgument(index, QStringLiteral("a text"));
-  return value.toString();
+using Kind = RpcArguments::Kind;
+
+QString text(const RpcArguments& params, int index) {
+  if (params.kind(index) == Kind::Null) return {};
+  if (params.kind(index) != Kind::Text) wrongArgument(index, QStringLiteral("a text"));
+  return params.text(index);
 }
 
 // A text that must fit a column: longer is a refusal, like any other bad value.
-QString key(const QJsonArray& params, int index, int width, const char* name) {
+QString key(const RpcArguments& params, int index, int width, const char* name) {
   const QString value = text(params, index);
   if (characterCount(value) > width)
     throw Refusal(QStringLiteral("O valor de %1 tem mais de %2 caracteres.")
@@ -60,11 +62,11 @@ QString key(const QJsonArray& params, int index, int width, const char* name) {
   return value;
 }
 
-QDate date(const QJsonArray& params, int index) {
-  const QJsonValue value = params[index];
-  if (value.isNull() || (value.isDouble() && value.toDouble() == 0.0)) return {};
-  if (!value.isString()) wrongArgument(index, QStringLiteral("a date text, 0 or null"));
-  const QString text = value.toString();
+QDate date(const RpcArguments& params, int index) {
+  const Kind kind = params.kind(index);
+  if (kind == Kind::Null || (kind == Kind::Number && params.number(index) == 0.0)) return {};
+  if (kind != Kind::Text) wrongArgument(index, QStringLiteral("a date text, 0 or null"));
+  const QString text = params.text(index);
   if (text.isEmpty()) return {};
   QDate parsed = QDate::fromString(text.left(10), Qt::ISODate);
   if (!parsed.isValid() ||
@@ -73,12 +75,13 @@ QDate date(const QJsonArray& params, int index) {
   return parsed;
 }
 
-std::optional<RecordPacket> packet(const QJsonArray& params, int index) {
-  const QJsonValue value = params[index];
-  if (value.isNull()) return std::nullopt;
-  if (!value.isObject()) wrongArgument(index, QStringLiteral("a record packet or null"));
+// Decoded straight from the call's bytes: the codec sees what was sent, duplicates included.
+std::optional<RecordPacket> packet(const RpcArguments& params, int index) {
+  if (params.kind(index) == Kind::Null) return std::nullopt;
+  if (params.kind(index) != Kind::Object)
+    wrongArgument(index, QStringLiteral("a record packet or null"));
   try {
-    return RecordPacket::fromJsonObject(value.toObject());
+    return RecordPacket::fromJson(params.json(index));
   } catch (const PacketError& e) {
     throw RpcFault(rpc::kInvalidParams,
                    QStringLiteral("argument %1 is not a valid record packet: %2")
@@ -92,7 +95,7 @@ void requireOperator(const CallContext& context) {
     throw Refusal(QStringLiteral("A chamada não informa o operador (cabeçalho X-Rqm-Operator)."));
 }
 
-using Handler = std::function<QByteArray(const QJsonArray&, CallContext&)>;
+using Handler = std::function<QByteArray(const RpcArguments&, CallContext&)>;
 
 struct Method {
   QString name;
@@ -118,7 +121,7 @@ bool mayRead(CallContext& context, const QString& branch, const QString& number)
   return visibility == RequestReader::Visibility::Visible;
 }
 
-QByteArray getFiltroSoliSupri(const QJsonArray& params, CallContext& context) {
+QByteArray getFiltroSoliSupri(const RpcArguments& params, CallContext& context) {
   RequestFilter filter;
   const QString types = text(params, 0), suppliers = text(params, 1), situations = text(params, 2);
   filter.from = date(params, 3);
@@ -137,7 +140,7 @@ QByteArray getFiltroSoliSupri(const QJsonArray& params, CallContext& context) {
   return success(RequestReader(context.sql).requests(filter));
 }
 
-QByteArray getItens(const QJsonArray& params, CallContext& context) {
+QByteArray getItens(const RpcArguments& params, CallContext& context) {
   const QString branch = key(params, 0, 4, "CDFILISOLI");
   const QString number = key(params, 1, 10, "NRSOLISUPRI");
   if (!branch.isEmpty() || !number.isEmpty()) {
@@ -146,7 +149,7 @@ QByteArray getItens(const QJsonArray& params, CallContext& context) {
   return success(RequestReader(context.sql).items(branch, number));
 }
 
-QByteArray getProposta(const QJsonArray& params, CallContext& context) {
+QByteArray getProposta(const RpcArguments& params, CallContext& context) {
   const QString number = key(params, 0, 20, "NRPROPOSFAS");
   // Proposals are reference data that a new request picks from: any signed-in operator reads them.
   requireOperator(context);
@@ -200,28 +203,28 @@ QByteArray keyedConfirm(CallContext& context, const QString& confirmKey,
   return answer;
 }
 
-QByteArray confirmaSoli(const QJsonArray& params, CallContext& context) {
+QByteArray confirmaSoli(const RpcArguments& params, CallContext& context) {
   const auto requests = packet(params, 0), items = packet(params, 1);
   const QString confirmKey = params.size() > 2 ? text(params, 2) : QString();
   if (confirmKey.isEmpty() || (!requests && !items)) return applyDeltas(context, requests, items);
   return keyedConfirm(context, confirmKey, requests, items);
 }
 
-QByteArray setSoliSupri(const QJsonArray& params, CallContext& context) {
+QByteArray setSoliSupri(const RpcArguments& params, CallContext& context) {
   auto delta = packet(params, 0);
   if (!delta) throw Refusal(QStringLiteral("Nenhuma alteração de solicitações foi enviada."));
   applyDeltas(context, delta, std::nullopt);
   return success(QJsonValue(QJsonValue::Null));
 }
 
-QByteArray setItens(const QJsonArray& params, CallContext& context) {
+QByteArray setItens(const RpcArguments& params, CallContext& context) {
   auto delta = packet(params, 0);
   if (!delta) throw Refusal(QStringLiteral("Nenhuma alteração de itens foi enviada."));
   applyDeltas(context, std::nullopt, delta);
   return success(QJsonValue(QJsonValue::Null));
 }
 
-QByteArray enviaEmail(const QJsonArray& params, CallContext& context) {
+QByteArray enviaEmail(const RpcArguments& params, CallContext& context) {
   NoticeArgs args;
   args.branch = key(params, 0, 4, "CDFILISOLI");
   args.number = key(params, 1, 10, "NRSOLISUPRI");
@@ -262,7 +265,13 @@ QByteArray jsonText(const QJsonValue& value) {
   return wrapped.mid(1, wrapped.size() - 2);
 }
 
-MethodAnswer SoliSupriModule::call(const QString& name, const QJsonArray& params,
+bool SoliSupriModule::has(const QString& method) {
+  for (const Method& m : methods())
+    if (m.name == method) return true;
+  return false;
+}
+
+MethodAnswer SoliSupriModule::call(const QString& name, const RpcArguments& params,
                                    CallContext& context) {
   const Method* method = nullptr;
   for (const Method& m : methods())
@@ -280,8 +289,16 @@ MethodAnswer SoliSupriModule::call(const QString& name, const QJsonArray& params
                                           : QString::number(method->arity))
             .arg(params.size()));
   MethodAnswer answer;
-  for (int i = 0; i < params.size(); ++i)
-    answer.out.append(method->byReference.contains(i) ? params[i] : QJsonValue(QJsonValue::Null));
+  // By-reference arguments go back as they came (the method leaves them as they are).
+  answer.out = "[";
+  for (int i = 0; i < params.size(); ++i) {
+    if (i) answer.out += ',';
+    if (method->byReference.contains(i))
+      answer.out.append(params.json(i).data(), params.json(i).size());
+    else
+      answer.out += "null";
+  }
+  answer.out += ']';
   const bool isMail = name == QLatin1String("EnviaEmail");
   try {
     answer.value = method->handler(params, context);

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
 
+#include "appserver/RpcArguments.h"
 #include "appserver/ServerOptions.h"
 #include "appserver/Sql.h"
 
@@ -21,7 +21,7 @@ struct CallContext {
 
 struct MethodAnswer {
   QByteArray value;  // the method's result, as JSON text
-  QJsonArray out;    // every argument as the method left it (by-value ones null)
+  QByteArray out;    // JSON array: every argument as the method left it (by-value ones null)
   QString outcome;   // for the log: "ok", "refused", "failed"
 };
 
@@ -30,9 +30,10 @@ QByteArray jsonText(const QJsonValue& value);
 
 class SoliSupriModule {
  public:
+  static bool has(const QString& method);
   // Throws RpcFault for an unknown method or arguments of the wrong number or kind. A refusal or
   // a database failure is a failure result, with nothing changed.
-  static MethodAnswer call(const QString& method, const QJsonArray& params, CallContext& context);
+  static MethodAnswer call(const QString& method, const RpcArguments& params, CallContext& context);
 };
 
 }  // namespace rqm::appserver

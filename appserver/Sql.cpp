@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QThread>
+#include <atomic>
 
 #include "appserver/Refusal.h"
 
@@ -69,8 +70,8 @@ void Sql::fail(const QSqlError& error) const {
   throw DatabaseFailure(error, isTransient(error));
 }
 
-Sql::Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache)
-    : db_(db), dialect_(dialect), cache_(cache) {
+Sql::Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache, std::mutex* writer)
+    : db_(db), dialect_(dialect), cache_(cache), writer_(writer) {
   // Statements built for one filter's list sizes would pile up; no statement runs now.
   constexpr size_t kMaxCached = 200;
   if (cache_ && cache_->entries().size() + cache_->sqlite().size() > kMaxCached) cache_->clear();
@@ -174,38 +175,60 @@ void Sql::begin() {
   if (!db_.transaction()) fail(db_.lastError());
 }
 
+void Sql::end(bool commit) {
+  if (dialect_ == db::Dialect::Sqlite) {
+    QSqlQuery query(db_);
+    if (query.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) || !commit)
+      return;
+    const QSqlError error = query.lastError();
+    QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+    fail(error);
+  }
+  if (!commit) {
+    db_.rollback();
+    return;
+  }
+  if (!db_.commit()) {
+    const QSqlError error = db_.lastError();
+    db_.rollback();
+    fail(error);
+  }
+}
+
+void Sql::checkpointNowAndThen() {
+  // The log grows for as long as every checkpoint finds a reader on it. Now and then, with
+  // the writer lock held, wait for the readers of the moment (they are short) so that the next
+  // writer starts the log from its beginning; journal_size_limit then cuts the file back.
+  constexpr int kCommitsPerCheckpoint = 200;
+  static std::atomic<int> commits{0};
+  if (++commits % kCommitsPerCheckpoint != 0) return;
+  QSqlQuery(db_).exec(QStringLiteral("PRAGMA wal_checkpoint(RESTART)"));
+}
+
 void Sql::inTransaction(const std::function<void()>& work) {
   constexpr int kAttempts = 25;
+  const bool serialized = dialect_ == db::Dialect::Sqlite && writer_;
   for (int attempt = 1;; ++attempt) {
+    std::unique_lock<std::mutex> writing;
+    if (serialized) writing = std::unique_lock(*writer_);
     bool begun = false;
     try {
       begin();
       begun = true;
       work();
-      if (dialect_ == db::Dialect::Sqlite) {
-        QSqlQuery query(db_);
-        if (!query.exec(QStringLiteral("COMMIT"))) fail(query.lastError());
-      } else if (!db_.commit()) {
-        fail(db_.lastError());
-      }
+      begun = false;
+      end(true);
+      if (serialized) checkpointNowAndThen();
       return;
     } catch (const DatabaseFailure& failure) {
-      if (begun) {
-        if (dialect_ == db::Dialect::Sqlite)
-          QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
-        else
-          db_.rollback();
-      }
+      if (begun) end(false);
       if (!failure.transient() || attempt == kAttempts) throw;
-      // Spread the retries of clients that collided, so they do not collide again.
+      if (writing) writing.unlock();
+      // Spread the retries of clients that collided (another process on the same file, a
+      // Firebird update conflict), so they do not collide again.
       QThread::msleep(QRandomGenerator::global()->bounded(2, 10) * std::min(attempt, 8));
     } catch (...) {
-      if (begun) {
-        if (dialect_ == db::Dialect::Sqlite)
-          QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
-        else
-          db_.rollback();
-      }
+      if (begun) end(false);
       throw;
     }
   }

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "appserver/SqliteReader.h"
@@ -67,8 +68,10 @@ class Statement {
 
 class Sql {
  public:
-  // `cache`: the connection's prepared statements; null: prepare every time.
-  Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache = nullptr);
+  // `cache`: the connection's prepared statements; null: prepare every time. `writer`: the lock
+  // that serializes this server's writing transactions on SQLite; null: none.
+  Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache = nullptr,
+      std::mutex* writer = nullptr);
 
   db::Dialect dialect() const { return dialect_; }
   QSqlDatabase& database() { return db_; }
@@ -86,16 +89,20 @@ class Sql {
   static QVariant readable(TFieldType type, const QVariant& value);
 
   // Runs `work` in one transaction, again (up to a few times) when the database reports a
-  // conflict with a concurrent transaction.
+  // conflict with a concurrent transaction. On SQLite the writer lock is held from before the
+  // transaction begins until it ends, and the write-ahead log is checkpointed now and then.
   void inTransaction(const std::function<void()>& work);
 
  private:
   [[noreturn]] void fail(const QSqlError& error) const;
   void begin();
+  void end(bool commit);
+  void checkpointNowAndThen();
 
   QSqlDatabase& db_;
   db::Dialect dialect_;
   StatementCache* cache_;
+  std::mutex* writer_;
 };
 
 }  // namespace rqm::appserver

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <atomic>
+#include <mutex>
 
 #include "appserver/Sql.h"
 #include "host/db/DatabaseUrl.h"
@@ -18,10 +19,14 @@ class ThreadDatabase {
   // The prepared statements of the calling thread's connection.
   StatementCache& statements();
   db::Dialect dialect() const { return url_.dialect; }
+  // Taken by every writing transaction on SQLite before it begins: the server's writers queue
+  // here, in order, instead of retrying against the database's busy lock.
+  std::mutex& writer() { return writer_; }
 
  private:
   db::DatabaseUrl url_;
   quint64 id_;
+  std::mutex writer_;
   static std::atomic<quint64> nextId_;
 };
 

@@ -7,7 +7,10 @@
 namespace rqm {
 
 void JsonReader::fail(const QString& what) const {
-  throw PacketError(QStringLiteral("Invalid record packet at byte %1: %2").arg(offset()).arg(what));
+  throw PacketError(QStringLiteral("Invalid %1 at byte %2: %3")
+                        .arg(QLatin1String(subject_))
+                        .arg(offset())
+                        .arg(what));
 }
 
 void JsonReader::skipSpace() {

@@ -10,8 +10,9 @@ namespace rqm {
 
 class JsonReader {
  public:
-  explicit JsonReader(QByteArrayView json)
-      : begin_(json.data()), pos_(begin_), end_(begin_ + json.size()) {}
+  // `subject` names what is read in error messages ("Invalid <subject> at byte n: ...").
+  explicit JsonReader(QByteArrayView json, const char* subject = "record packet")
+      : begin_(json.data()), pos_(begin_), end_(begin_ + json.size()), subject_(subject) {}
 
   void skipSpace();
   char peek();  // after skipping blanks; '\0' at the end
@@ -38,6 +39,7 @@ class JsonReader {
   const char* begin_;
   const char* pos_;
   const char* end_;
+  const char* subject_;
   std::string skipped_;  // the texts of skipped values, one at a time
 };
 

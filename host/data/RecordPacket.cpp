@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 
 #include "host/data/JsonReader.h"
 
@@ -177,7 +178,8 @@ class PacketReader {
         r_.fail(QStringLiteral("text field %1 needs a size of at least 1").arg(def.name));
       if (def.type != TFieldType::ftString && def.size != 0)
         r_.fail(QStringLiteral("field %1 is not a text and takes no size").arg(def.name));
-      if (packet_.fieldIndex(def.name) >= 0)
+      // Names are unique ignoring letter case; a set keeps the check linear in the field count.
+      if (!seenNames_.insert(def.name.toCaseFolded()).second)
         r_.fail(QStringLiteral("field %1 given twice").arg(def.name));
       packet_.fields.append(def);
     } while (r_.consume(','));
@@ -314,6 +316,7 @@ class PacketReader {
   JsonReader& r_;
   RecordPacket packet_;
   std::optional<RowBuilder> builder_;
+  std::unordered_set<QString> seenNames_;
   std::string scratch_;
   int rowNumber_ = 0;
 };

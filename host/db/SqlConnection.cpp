@@ -104,6 +104,8 @@ void prepareSqlite(QSqlDatabase& db, const DatabaseUrl& url) {
   if (url.path != u":memory:" && !url.path.startsWith(u"file::memory:")) {
     execOrThrow(query, QStringLiteral("PRAGMA journal_mode = WAL"));
     execOrThrow(query, QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // A log that grew under load is cut back to this size once a checkpoint has emptied it.
+    execOrThrow(query, QStringLiteral("PRAGMA journal_size_limit = 16777216"));
     // The full lists read rows in index order all over the file: map it instead of reading it
     // page by page through a small cache.
     execOrThrow(query, QStringLiteral("PRAGMA mmap_size = 268435456"));

@@ -64,9 +64,8 @@ TEST_F(BadInputTest, ProtocolFaultsAreJsonRpcErrors) {
   } cases[] = {
       {"not JSON", "{", -32700},
       {"empty body", "", -32700},
-      {"a batch", "[]", -32600},
+      {"an empty batch", "[]", -32600},
       {"wrong version", R"({"jsonrpc":"1.0","id":1,"method":"getItens","params":["",""]})", -32600},
-      {"no id", R"({"jsonrpc":"2.0","method":"getItens","params":["",""]})", -32600},
       {"method not a text", R"({"jsonrpc":"2.0","id":1,"method":5,"params":[]})", -32600},
       {"unknown method", call("DropEverything", {}), -32601},
       {"method names are exact", call("getitens", {"", ""}), -32601},
@@ -150,6 +149,56 @@ TEST_F(BadInputTest, InconsistentPacketsAndValuesAreFailureResults) {
   expectUnchanged();
 }
 
+// A packet of 100,000 fields: read in one pass it takes a fraction of a second; a decoder that
+// compared every field with every other would take minutes and fail the test's timeout.
+TEST_F(BadInputTest, AWidePacketIsReadInOnePassAndDuplicatesAreRefused) {
+  const auto itemDeltaText = [&](const QByteArray& lastField, const QByteArray& tail,
+                                 int extraFields = 20) {
+    QByteArray fields, values;
+    for (const FieldDef& f : appserver::itemFields())
+      fields += "{\"name\":\"" + f.name.toUtf8() + "\",\"type\":\"" + fieldTypeName(f.type) + "\"" +
+                (f.type == TFieldType::ftString ? ",\"size\":" + QByteArray::number(f.size) : "") +
+                "},";
+    values = R"("UN","0001","0000000007","0000000002","x","y",1,"f",1,1,1,"N")";
+    for (int i = 0; i < extraFields; ++i) {
+      fields += "{\"name\":\"X" + QByteArray::number(i) + "\",\"type\":\"float\"},";
+      values += ",null";
+    }
+    fields += lastField;
+    values += ",null";
+    return R"({"format":"rqm-packet/1","delta":true,"fields":[)" + fields +
+           R"(],"rows":[{"state":"inserted","values":[)" + values + "]}]" + tail + "}";
+  };
+  const httplib::Headers ana = signedIn(server);
+  const auto confirm = [&](const QByteArray& delta) {
+    return post(server.port(),
+                R"({"jsonrpc":"2.0","id":1,"method":"ConfirmaSoli","params":[null,)" + delta + "]}",
+                ana);
+  };
+  const RawAnswer wide = confirm(itemDeltaText(R"({"name":"LAST","type":"float"})", "", 100'000));
+  EXPECT_TRUE(wide.body["result"].toObject()["value"].toObject()["ok"].toBool())
+      << QJsonDocument(wide.body).toJson().left(300).toStdString();
+  EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM ITEMSOLISUPRI").toInt(), 2);
+
+  const struct {
+    const char* what;
+    QByteArray delta;
+    const char* message;
+  } refused[] = {
+      {"a field name given twice, in another letter case",
+       itemDeltaText(R"({"name":"x17","type":"float"})", ""), "given twice"},
+      {"a member of the packet given twice",
+       itemDeltaText(R"({"name":"LAST","type":"float"})", R"(,"delta":true)"), "given twice"},
+  };
+  for (const auto& c : refused) {
+    const QJsonObject error = confirm(c.delta).body["error"].toObject();
+    EXPECT_EQ(error["code"].toInt(), -32602) << c.what;
+    EXPECT_TRUE(error["message"].toString().contains(c.message))
+        << c.what << ": " << error["message"].toString().toStdString();
+  }
+  EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM ITEMSOLISUPRI").toInt(), 2);
+}
+
 TEST(BadInputLimits, OversizedBodyIsRefusedWithAJsonError) {
   TestServer server(Storage::Sqlite, [](appserver::ServerOptions& o) { o.maxBodyBytes = 4096; });
   const httplib::Headers ana = signedIn(server);
@@ -178,7 +227,9 @@ TEST(BadInputToken, ConfiguredTokenIsRequired) {
                {"wrong", {{"Authorization", "Bearer s3cret-tokeN"}}, 401},
                {"prefix of it", {{"Authorization", "Bearer s3cret"}}, 401},
                {"not bearer", {{"Authorization", "Basic s3cret-token"}}, 401},
-               {"right", {{"Authorization", "Bearer s3cret-token"}}, 200}};
+               {"right", {{"Authorization", "Bearer s3cret-token"}}, 200},
+               {"scheme in any letter case", {{"Authorization", "bearer s3cret-token"}}, 200},
+               {"scheme only", {{"Authorization", "Bearer"}}, 401}};
   for (const auto& c : cases) {
     // Without the token there is no signing in either.
     EXPECT_EQ(signInRaw(server.port(), "ANA", "ana-demo", c.headers).status,

@@ -255,3 +255,54 @@ TEST_F(ConfirmTest, ConcurrentConfirmsOfOneBranchGetUniqueNumbersAndKeepEveryLin
 
 }  // namespace
 }  // namespace rqm::testing
+
+namespace rqm::testing {
+namespace {
+
+TEST_F(ConfirmTest, EveryReferenceOfANewRequestMustExistAndServerColumnsAreRefused) {
+  const struct {
+    const char* field;
+    const char* value;
+    const char* message;  // the field the refusal names
+  } cases[] = {
+      {"CDFILISOLI", "0999", "CDFILISOLI"},    {"CDFILAPROVSOLI", "0999", "CDFILAPROVSOLI"},
+      {"CDCENTCUST", "9999", "CDCENTCUST"},    {"CDTIPOSUPRI", "999", "CDTIPOSUPRI"},
+      {"CDFORNBENEF", "F9999", "CDFORNBENEF"}, {"CDCLIENTE", "C9999", "CDCLIENTE"},
+      {"IDSITUSOLISUP", "A", "IDSITUSOLISUP"}, {"INFOSOLISUPRI", "x", "INFOSOLISUPRI"},
+  };
+  for (const auto& c : cases) {
+    ClientScreen screen(server, "ANA");
+    screen.newRequest();
+    screen.requests.Edit();
+    ClientScreen::set(screen.requests, c.field, c.value);
+    screen.requests.Post();
+    const Envelope e = screen.confirm();
+    EXPECT_FALSE(e.ok) << c.field;
+    EXPECT_TRUE(e.message.contains(c.message)) << c.field << ": " << e.message.toStdString();
+  }
+  {
+    ClientScreen screen(server, "ANA");
+    screen.newRequest();
+    screen.newLine("0001", "", "9999999999", 1, 1);
+    const Envelope e = screen.confirm();
+    EXPECT_FALSE(e.ok);
+    EXPECT_TRUE(e.message.contains("CDPRODSOLISUP")) << e.message.toStdString();
+  }
+  {
+    // An operator who does not exist cannot sign in, so nothing reaches the tables.
+    ClientScreen screen(server, "NINGUEM");
+    screen.newRequest();
+    try {
+      screen.confirm();
+      ADD_FAILURE() << "an unknown operator's confirm was answered";
+    } catch (const net::RemoteCallError& e) {
+      EXPECT_TRUE(e.Message().contains("Operador ou senha inválidos."))
+          << e.Message().toStdString();
+    }
+  }
+  EXPECT_EQ(count("SOLISUPRI"), 0);
+  EXPECT_EQ(count("ITEMSOLISUPRI"), 0);
+}
+
+}  // namespace
+}  // namespace rqm::testing

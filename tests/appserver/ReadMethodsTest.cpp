@@ -67,6 +67,7 @@ TEST_F(ReadTest, FiltersByListsSituationsAndDates) {
       {"", "", "", d5, {}, {"2", "3", "4"}},
       {"", "", "", {}, d10, {"1", "2", "3"}},  // the last day counts whole
       {"", "", "", d5, d10, {"2", "3"}},
+      {"", "", "", d10, QDateTime(QDate(9999, 12, 31), QTime(0, 0)), {"3", "4"}},  // last day
       {"'009'", "", "", {}, {}, {}},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,362 @@
+#include "appserver/HttpServer.h"
+
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <unordered_set>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace rqm::appserver {
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+  return beast::iequals(beast::string_view(a.data(), a.size()),
+                        beast::string_view(b.data(), b.size()));
+}
+
+}  // namespace
+
+std::string_view HttpHeaders::value(std::string_view name) const {
+  for (const auto& [n, v] : lines_)
+    if (sameName(n, name)) return v;
+  return {};
+}
+
+bool HttpHeaders::contains(std::string_view name) const {
+  for (const auto& line : lines_)
+    if (sameName(line.first, name)) return true;
+  return false;
+}
+
+namespace {
+
+class Session;
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// What a refused request's connection may still drain before it is closed, so that the client
+// reads the refusal instead of a reset connection.
+constexpr std::size_t kDrainBytes = 256 * 1024;
+constexpr auto kDrainTime = milliseconds(500);
+
+bool isProtocolError(const beast::error_code& ec) {
+  return ec.category() == http::make_error_code(http::error::bad_method).category() &&
+         ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+
+}  // namespace
+
+struct HttpServer::Impl {
+  HttpLimits limits;
+  Handler handler;
+  Refusal refusal;
+  asio::io_context io{1};
+  asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+  tcp::acceptor acceptor{io};
+  asio::steady_timer acceptRetry{io};
+  asio::thread_pool pool;
+  std::thread network;
+
+  // Touched on the network thread only.
+  std::unordered_set<Session*> sessions;
+  bool stopping = false;
+
+  std::atomic<int> open{0};
+  std::mutex mutex;
+  std::condition_variable drained;
+  bool stopApplied = false;
+
+  Impl(HttpLimits l, int workers, Handler h, Refusal r)
+      : limits(l), handler(std::move(h)), refusal(std::move(r)), pool(std::size_t(workers)) {}
+
+  void accept();
+  void applyStop();
+  void sessionGone() {
+    if (open.fetch_sub(1) == 1) {
+      std::lock_guard lock(mutex);
+      drained.notify_all();
+    }
+  }
+};
+
+namespace {
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, HttpServer::Impl& server)
+      : stream_(std::move(socket)), server_(server) {}
+
+  ~Session() {
+    server_.sessions.erase(this);
+    server_.sessionGone();
+  }
+
+  void start() {
+    server_.sessions.insert(this);
+    ++server_.open;
+    readHead(true);
+  }
+
+  // The server stops: a connection that is not running a call closes now.
+  void stopNow() {
+    if (!busy_) close();
+  }
+
+ private:
+  const HttpLimits& limits() const { return server_.limits; }
+
+  void readHead(bool first) {
+    if (server_.stopping) return close();
+    parser_.emplace();
+    parser_->header_limit(std::uint32_t(limits().maxHeadBytes));
+    parser_->body_limit(std::uint64_t(limits().maxBodyBytes));
+    if (first || buffer_.size() > 0) return readHeadNow();
+    // Idle between two requests: the keep-alive deadline until the next one starts.
+    stream_.expires_after(seconds(limits().keepAliveSeconds));
+    stream_.async_read_some(buffer_.prepare(4096),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              if (ec) return self->close();
+                              self->buffer_.commit(n);
+                              self->readHeadNow();
+                            });
+  }
+
+  void readHeadNow() {
+    stream_.expires_after(seconds(limits().headSeconds));
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHead(ec); });
+  }
+
+  void onHead(beast::error_code ec) {
+    if (ec) return refuseOrClose(ec);
+    if (server_.stopping) return close();
+    const auto& head = parser_->get();
+    if (beast::iequals(head[http::field::expect], "100-continue")) {
+      auto go = std::make_shared<http::response<http::empty_body>>(http::status::continue_,
+                                                                   head.version());
+      stream_.expires_after(seconds(limits().writeSeconds));
+      http::async_write(stream_, *go,
+                        [self = shared_from_this(), go](beast::error_code ec, std::size_t) {
+                          if (ec) return self->close();
+                          self->readBody();
+                        });
+      return;
+    }
+    readBody();
+  }
+
+  void readBody() {
+    stream_.expires_after(seconds(limits().bodySeconds));
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
+  }
+
+  void onBody(beast::error_code ec) {
+    if (ec) return refuseOrClose(ec);
+    if (server_.stopping) return close();
+    auto message = parser_->release();
+    parser_.reset();
+    keepAlive_ = message.keep_alive();
+    version_ = message.version();
+    HttpRequest request;
+    beast::error_code unknown;
+    const auto remote = stream_.socket().remote_endpoint(unknown);
+    if (!unknown) request.peer = remote.address().to_string();
+    request.method = std::string(message.method_string());
+    request.target = std::string(message.target());
+    for (const auto& field : message)
+      request.headers.add(std::string(field.name_string()), std::string(field.value()));
+    request.body = std::move(message.body());
+    busy_ = true;
+    asio::post(server_.pool, [self = shared_from_this(), request = std::move(request)]() mutable {
+      HttpResponse response;
+      try {
+        response = self->server_.handler(request);
+      } catch (...) {
+        response = self->server_.refusal(500);
+      }
+      auto executor = self->stream_.get_executor();
+      asio::post(executor, [self = std::move(self), response = std::move(response)]() mutable {
+        self->answer(std::move(response), false);
+      });
+    });
+  }
+
+  void refuseOrClose(beast::error_code ec) {
+    if (ec == http::error::body_limit) return refuse(413);
+    if (ec == http::error::header_limit) return refuse(431);
+    if (isProtocolError(ec)) return refuse(400);
+    close();  // the client left, was too slow, or the server stops
+  }
+
+  void refuse(int status) {
+    keepAlive_ = false;
+    if (parser_ && parser_->is_header_done()) version_ = parser_->get().version();
+    answer(server_.refusal(status), true);
+  }
+
+  void answer(HttpResponse response, bool refused) {
+    auto message = std::make_shared<http::response<http::string_body>>(
+        http::int_to_status(unsigned(response.status)), version_);
+    for (const auto& [name, value] : response.headers)
+      message->set(name, value);
+    if (response.status != 204) {
+      message->set(http::field::content_type, response.contentType);
+      message->body() = std::move(response.body);
+    }
+    message->keep_alive(keepAlive_ && !server_.stopping && !refused);
+    message->prepare_payload();
+    stream_.expires_after(server_.stopping ? milliseconds(limits().stopWriteMs)
+                                           : milliseconds(limits().writeSeconds * 1000));
+    http::async_write(
+        stream_, *message,
+        [self = shared_from_this(), message, refused](beast::error_code ec, std::size_t) {
+          self->busy_ = false;
+          if (ec) return self->close();
+          if (refused) return self->drainAndClose();
+          if (!message->keep_alive()) return self->close();
+          self->readHead(false);
+        });
+  }
+
+  // After a refusal the client may still be sending what was refused: take a little of it so
+  // that closing does not reset the connection before the refusal is read, but never much.
+  void drainAndClose() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(kDrainTime);
+    drain();
+  }
+
+  void drain() {
+    buffer_.clear();
+    stream_.async_read_some(buffer_.prepare(16 * 1024),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              self->drained_ += n;
+                              if (ec || self->drained_ > kDrainBytes || self->server_.stopping)
+                                return self->close();
+                              self->drain();
+                            });
+  }
+
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    stream_.close();
+  }
+
+  beast::tcp_stream stream_;
+  HttpServer::Impl& server_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  unsigned version_ = 11;
+  bool keepAlive_ = true;
+  bool busy_ = false;  // a call runs or its answer is being written
+  bool closed_ = false;
+  std::size_t drained_ = 0;
+};
+
+}  // namespace
+
+void HttpServer::Impl::accept() {
+  acceptor.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
+    if (stopping) return;
+    if (ec) {
+      if (ec == asio::error::operation_aborted) return;
+      // Out of file descriptors or a like shortage: try again in a moment, not in a loop.
+      acceptRetry.expires_after(milliseconds(50));
+      acceptRetry.async_wait([this](beast::error_code waitError) {
+        if (!waitError && !stopping) accept();
+      });
+      return;
+    }
+    if (open.load() >= limits.maxConnections) {
+      beast::error_code ignored;
+      socket.close(ignored);
+    } else {
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      std::make_shared<Session>(std::move(socket), *this)->start();
+    }
+    accept();
+  });
+}
+
+void HttpServer::Impl::applyStop() {
+  stopping = true;
+  beast::error_code ignored;
+  acceptor.close(ignored);
+  acceptRetry.cancel();
+  const std::vector<Session*> current(sessions.begin(), sessions.end());
+  for (Session* session : current)
+    session->stopNow();
+  std::lock_guard lock(mutex);
+  stopApplied = true;
+  drained.notify_all();
+}
+
+HttpServer::HttpServer(HttpLimits limits, int workers, Handler handler, Refusal refusal)
+    : impl_(std::make_unique<Impl>(limits, std::max(1, workers), std::move(handler),
+                                   std::move(refusal))) {}
+
+HttpServer::~HttpServer() {
+  stop();
+}
+
+int HttpServer::listen(const std::string& address, int port) {
+  Impl& d = *impl_;
+  beast::error_code ec;
+  const auto ip = asio::ip::make_address(address, ec);
+  if (ec) throw std::runtime_error("not an IP address: " + address);
+  const tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
+  d.acceptor.open(endpoint.protocol(), ec);
+  if (!ec) d.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) d.acceptor.bind(endpoint, ec);
+  if (!ec) d.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) throw std::runtime_error(ec.message());
+  const int bound = d.acceptor.local_endpoint().port();
+  d.accept();
+  d.network = std::thread([&d] { d.io.run(); });
+  return bound;
+}
+
+void HttpServer::stop() {
+  Impl& d = *impl_;
+  if (!d.network.joinable()) return;
+  asio::post(d.io, [&d] { d.applyStop(); });
+  {
+    std::unique_lock lock(d.mutex);
+    d.drained.wait(lock, [&d] { return d.stopApplied && d.open.load() == 0; });
+  }
+  d.work.reset();
+  d.io.stop();
+  d.network.join();
+  d.pool.join();
+}
+
+bool HttpServer::running() const {
+  return impl_->network.joinable();
+}
+
+int HttpServer::connections() const {
+  return impl_->open.load();
+}
+
+}  // namespace rqm::appserver
