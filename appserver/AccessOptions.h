@@ -18,6 +18,10 @@ struct PasswordCost {
 struct AccessOptions {
   PasswordCost passwordCost;
   int sessionIdleSeconds = 30 * 60;  // a session unused this long has ended
+  // How long an instance trusts a session it checked in the database without reading it again;
+  // a session ended elsewhere (signed out on another instance, a new password) stops working
+  // here at most this much later. 0: every call reads the database.
+  int sessionCacheSeconds = 5;
   // Every refused sign-in is answered this late, so guessing is slow even below the limits.
   int refusedSignInDelayMs = 1000;
   // Failed sign-ins counted in windows of this length, per operator and per caller address;

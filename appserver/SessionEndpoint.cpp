@@ -85,7 +85,31 @@ SessionEndpoint::Answer SessionEndpoint::signIn(const QByteArray& body,
                  QStringLiteral("O servidor de aplicação não conseguiu verificar a entrada."));
 }
 
+std::optional<QString> SessionEndpoint::cachedOperator(const QString& token, qint64 now) {
+  if (options_.access.sessionCacheSeconds <= 0) return std::nullopt;
+  std::lock_guard lock(cacheMutex_);
+  const auto found = checked_.constFind(token);
+  if (found == checked_.cend()) return std::nullopt;
+  if (now < found->at || now - found->at >= options_.access.sessionCacheSeconds)
+    return std::nullopt;
+  return found->operatorCode;
+}
+
+void SessionEndpoint::remember(const QString& token, const QString& operatorCode, qint64 now) {
+  if (options_.access.sessionCacheSeconds <= 0) return;
+  constexpr qsizetype kMaxRemembered = 20000;
+  std::lock_guard lock(cacheMutex_);
+  if (checked_.size() >= kMaxRemembered) checked_.clear();
+  checked_.insert(token, {operatorCode, now});
+}
+
+void SessionEndpoint::forget(const QString& token) {
+  std::lock_guard lock(cacheMutex_);
+  checked_.remove(token);
+}
+
 SessionEndpoint::Answer SessionEndpoint::signOut(const QString& token) {
+  forget(token);
   try {
     Sql sql(database_.connection(), database_.dialect(),
             database_.dialect() == db::Dialect::Sqlite ? &database_.statements() : nullptr);
@@ -109,17 +133,24 @@ SessionEndpoint::Caller SessionEndpoint::authenticate(const QString& token,
     return refuse(401, rpc::kSessionRequired,
                   QStringLiteral("sign in first: POST /session, then send the session in %1")
                       .arg(QLatin1String(kSessionHeader)));
-  std::optional<QString> op;
-  try {
-    Sql sql(database_.connection(), database_.dialect(),
-            database_.dialect() == db::Dialect::Sqlite ? &database_.statements() : nullptr);
-    const qint64 now = options_.clock().toSecsSinceEpoch();
-    pruneWhenDue(sql, now);
-    op = Sessions(sql, options_.access, now).operatorOf(token);
-  } catch (const Exception& e) {
-    qCWarning(lcAppServer).noquote() << "session check failed:" << e.Message();
-    return refuse(503, rpc::kInternalError,
-                  QStringLiteral("the server could not check the session"));
+  const qint64 now = options_.clock().toSecsSinceEpoch();
+  // Known here from a recent check, or read from the database that every instance shares.
+  std::optional<QString> op = cachedOperator(token, now);
+  if (!op) {
+    try {
+      Sql sql(database_.connection(), database_.dialect(),
+              database_.dialect() == db::Dialect::Sqlite ? &database_.statements() : nullptr);
+      pruneWhenDue(sql, now);
+      op = Sessions(sql, options_.access, now).operatorOf(token);
+    } catch (const Exception& e) {
+      qCWarning(lcAppServer).noquote() << "session check failed:" << e.Message();
+      return refuse(503, rpc::kInternalError,
+                    QStringLiteral("the server could not check the session"));
+    }
+    if (op)
+      remember(token, *op, now);
+    else
+      forget(token);
   }
   if (!op)
     return refuse(401, rpc::kSessionRequired,

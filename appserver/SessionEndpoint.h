@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <atomic>
+#include <mutex>
 
 #include "appserver/ServerOptions.h"
 #include "appserver/ThreadDatabase.h"
@@ -49,10 +51,19 @@ class SessionEndpoint {
 
  private:
   void pruneWhenDue(class Sql& sql, qint64 now);
+  std::optional<QString> cachedOperator(const QString& token, qint64 now);
+  void remember(const QString& token, const QString& operatorCode, qint64 now);
+  void forget(const QString& token);
 
   const ServerOptions& options_;
   ThreadDatabase& database_;
   std::atomic<qint64> lastPrune_{0};
+  struct Checked {
+    QString operatorCode;
+    qint64 at = 0;
+  };
+  std::mutex cacheMutex_;
+  QHash<QString, Checked> checked_;  // by token
 };
 
 }  // namespace rqm::appserver

@@ -62,6 +62,12 @@ QByteArray HttpRpcTransport::post(const QByteArray& body, const QString& operato
                                    size_t(body.size()), "application/json");
   if (!answer) impl_->fail(answer.error());
   const bool json = answer->get_header_value("Content-Type").rfind("application/json", 0) == 0;
+  // A proxy in front (nginx) that lost the server's answer says so with 502 or 504: whether
+  // the server acted on the call is unknown, as with a dropped connection.
+  if ((answer->status == 502 || answer->status == 504) && !json)
+    throw NoAnswer(QStringLiteral("O servidor de aplicação %1 não respondeu (HTTP %2 do proxy).")
+                       .arg(impl_->where())
+                       .arg(answer->status));
   if (answer->status != 200 && !json)
     throw RemoteCallError(
         QStringLiteral("O servidor de aplicação %1 respondeu com o estado HTTP %2.")
