@@ -23,6 +23,12 @@ SessionEndpoint::Answer refusal(int status, int code, const QString& message) {
 
 }  // namespace
 
+// The calling worker thread's connection; kept statements only on SQLite, as for the calls.
+Sql SessionEndpoint::threadSql() const {
+  return Sql(database_.connection(), database_.dialect(),
+             database_.dialect() == db::Dialect::Sqlite ? &database_.statements() : nullptr);
+}
+
 QString SessionEndpoint::callerAddress(const QString& peer, const QString& realIpHeader) const {
   if (!realIpHeader.isEmpty() && options_.access.trustedProxies.contains(peer))
     return realIpHeader.left(64);
@@ -53,8 +59,7 @@ SessionEndpoint::Answer SessionEndpoint::signIn(const QByteArray& body,
                    QStringLiteral("sign in with {\"operator\": text of 1 to 12 characters, "
                                   "\"password\": text}"));
   try {
-    Sql sql(database_.connection(), database_.dialect(),
-            database_.dialect() == db::Dialect::Sqlite ? &database_.statements() : nullptr);
+    Sql sql = threadSql();
     const qint64 now = options_.clock().toSecsSinceEpoch();
     pruneWhenDue(sql, now);
     const SignInOutcome outcome = Sessions(sql, options_.access, now)
@@ -111,8 +116,7 @@ void SessionEndpoint::forget(const QString& token) {
 SessionEndpoint::Answer SessionEndpoint::signOut(const QString& token) {
   forget(token);
   try {
-    Sql sql(database_.connection(), database_.dialect(),
-            database_.dialect() == db::Dialect::Sqlite ? &database_.statements() : nullptr);
+    Sql sql = threadSql();
     Sessions(sql, options_.access, options_.clock().toSecsSinceEpoch()).signOut(token);
     return {200, QByteArrayLiteral("{\"signedOut\":true}")};
   } catch (const Exception& e) {
@@ -138,8 +142,7 @@ SessionEndpoint::Caller SessionEndpoint::authenticate(const QString& token,
   std::optional<QString> op = cachedOperator(token, now);
   if (!op) {
     try {
-      Sql sql(database_.connection(), database_.dialect(),
-              database_.dialect() == db::Dialect::Sqlite ? &database_.statements() : nullptr);
+      Sql sql = threadSql();
       pruneWhenDue(sql, now);
       op = Sessions(sql, options_.access, now).operatorOf(token);
     } catch (const Exception& e) {

@@ -50,6 +50,7 @@ class SessionEndpoint {
   QString callerAddress(const QString& peer, const QString& realIpHeader) const;
 
  private:
+  class Sql threadSql() const;
   void pruneWhenDue(class Sql& sql, qint64 now);
   std::optional<QString> cachedOperator(const QString& token, qint64 now);
   void remember(const QString& token, const QString& operatorCode, qint64 now);

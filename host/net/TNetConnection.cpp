@@ -113,14 +113,25 @@ namespace {
 // One call on the open transport: the answer as a map, or NoAnswer / RemoteCallError.
 QVariantMap TNetConnection::post(const QString& method, const QByteArray& request, qint64 id) {
   QByteArray answerBytes;
-  try {
-    if (OnCall) OnCall(method);
-    answerBytes = transport_->post(request, Operator);
-  } catch (const Exception& e) {
-    // The next call opens again, so BeforeConnect can point it at another address.
+  // Whatever fails, the next call opens again, so BeforeConnect can point it at another address.
+  const auto broken = [&](const Exception& e) {
     transport_.reset();
     lastError_ = e.Message();
+  };
+  try {
+    if (OnCall) OnCall(method);
+  } catch (const Exception& e) {
+    broken(e);
+    throw RemoteCallError(e.Message());  // nothing went out
+  }
+  try {
+    answerBytes = transport_->post(request, Operator);
+  } catch (const NoAnswer& e) {
+    broken(e);
     throw NoAnswer(e.Message());
+  } catch (const Exception& e) {
+    broken(e);
+    throw RemoteCallError(e.Message());
   }
   QVariantMap answer;
   try {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QSet>
 #include <QSqlQuery>
@@ -43,6 +44,10 @@ TEST(Cluster, ConfirmsThroughTwoInstancesAreStoredOnceWithUniqueNumbers) {
     GTEST_SKIP() << "needs the tests' Firebird server (RQM_WITH_FIREBIRD=1 bash scripts/test.sh)";
   if (QStandardPaths::findExecutable("nginx", {"/usr/sbin", "/usr/bin"}).isEmpty())
     GTEST_SKIP() << "needs nginx";
+  // The Firebird tests take the server one at a time; this load would crowd out the others.
+  QLockFile firebirdTests(QDir::temp().filePath("rqm-firebird-tests.lock"));
+  firebirdTests.setStaleLockTime(0);
+  firebirdTests.lock();
   QTemporaryDir parent;
   const QString state = parent.filePath("cluster");
   QString said;
