@@ -31,10 +31,10 @@ QString loggableMethod(const QString& method) {
   return method;
 }
 
-HttpResponse json(int status, const QByteArray& body) {
+HttpResponse json(int status, QByteArray body) {
   HttpResponse response;
   response.status = body.isEmpty() && status == 200 ? 204 : status;
-  response.body.assign(body.constData(), size_t(body.size()));
+  response.body = std::move(body);
   return response;
 }
 
@@ -84,7 +84,7 @@ struct AppServer::Impl {
                                          .arg(loggableMethod(reply.method))
                                          .arg(timer.elapsed())
                                          .arg(reply.outcome);
-    return json(reply.httpStatus, reply.body);
+    return json(reply.httpStatus, std::move(reply.body));
   }
 
   // Signing in (POST) and out (DELETE); the token guards it as it guards the calls.
@@ -108,6 +108,7 @@ struct AppServer::Impl {
     HttpResponse response = json(answer.httpStatus, answer.body);
     if (answer.retryAfterSeconds > 0)
       response.headers.emplace_back("Retry-After", std::to_string(answer.retryAfterSeconds));
+    response.delayMs = answer.delayMs;
     return response;
   }
 

@@ -4,13 +4,15 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/http/span_body.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -63,24 +65,40 @@ struct HttpServer::Impl {
   HttpLimits limits;
   Handler handler;
   Refusal refusal;
-  asio::io_context io{1};
-  asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
-  tcp::acceptor acceptor{io};
-  asio::steady_timer acceptRetry{io};
-  asio::thread_pool pool;
-  std::thread network;
+  // One event loop per thread, each with its share of the connections: everything a connection
+  // does happens on its thread, so a call costs no hand-over between threads (two thread
+  // wake-ups per call, which on a busy machine cost more than the call itself).
+  struct Loop {
+    asio::io_context io{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+  };
+  std::vector<std::unique_ptr<Loop>> loops;
+  std::size_t nextLoop = 0;
+  tcp::acceptor acceptor;
+  asio::steady_timer acceptRetry;
+  std::vector<std::thread> network;
 
-  // Touched on the network thread only.
-  std::unordered_set<Session*> sessions;
-  bool stopping = false;
-
+  std::mutex mutex;  // guards sessions and stopApplied
+  std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+  std::atomic<bool> stopping{false};
   std::atomic<int> open{0};
-  std::mutex mutex;
   std::condition_variable drained;
   bool stopApplied = false;
 
   Impl(HttpLimits l, int workers, Handler h, Refusal r)
-      : limits(l), handler(std::move(h)), refusal(std::move(r)), pool(std::size_t(workers)) {}
+      : limits(l),
+        handler(std::move(h)),
+        refusal(std::move(r)),
+        loops(makeLoops(workers)),
+        acceptor(loops.front()->io),
+        acceptRetry(loops.front()->io) {}
+
+  static std::vector<std::unique_ptr<Loop>> makeLoops(int count) {
+    std::vector<std::unique_ptr<Loop>> made;
+    for (int i = 0; i < count; ++i)
+      made.push_back(std::make_unique<Loop>());
+    return made;
+  }
 
   void accept();
   void applyStop();
@@ -100,17 +118,26 @@ class Session : public std::enable_shared_from_this<Session> {
       : stream_(std::move(socket)), server_(server) {}
 
   ~Session() {
-    server_.sessions.erase(this);
+    {
+      std::lock_guard lock(server_.mutex);
+      server_.sessions.erase(this);
+    }
     server_.sessionGone();
   }
 
+  auto executor() { return stream_.get_executor(); }
+
+  // On the accepting thread: counts the connection, then starts reading on its own thread.
   void start() {
-    server_.sessions.insert(this);
+    {
+      std::lock_guard lock(server_.mutex);
+      server_.sessions.emplace(this, weak_from_this());
+    }
     ++server_.open;
-    readHead(true);
+    asio::dispatch(executor(), [self = shared_from_this()] { self->readHead(true); });
   }
 
-  // The server stops: a connection that is not running a call closes now.
+  // The server stops: a connection that is not running a call closes now. On its thread.
   void stopNow() {
     if (!busy_) close();
   }
@@ -183,17 +210,24 @@ class Session : public std::enable_shared_from_this<Session> {
       request.headers.add(std::string(field.name_string()), std::string(field.value()));
     request.body = std::move(message.body());
     busy_ = true;
-    asio::post(server_.pool, [self = shared_from_this(), request = std::move(request)]() mutable {
-      HttpResponse response;
-      try {
-        response = self->server_.handler(request);
-      } catch (...) {
-        response = self->server_.refusal(500);
-      }
-      auto executor = self->stream_.get_executor();
-      asio::post(executor, [self = std::move(self), response = std::move(response)]() mutable {
-        self->answer(std::move(response), false);
-      });
+    // The call runs here, on the connection's own thread (see Impl::loops).
+    HttpResponse response;
+    try {
+      response = server_.handler(request);
+    } catch (...) {
+      response = server_.refusal(500);
+    }
+    if (response.delayMs > 0) return answerLater(std::move(response));
+    answer(std::move(response), false);
+  }
+
+  // The loop goes on serving other connections meanwhile.
+  void answerLater(HttpResponse response) {
+    auto timer = std::make_shared<asio::steady_timer>(stream_.get_executor(),
+                                                      milliseconds(response.delayMs));
+    auto later = std::make_shared<HttpResponse>(std::move(response));
+    timer->async_wait([self = shared_from_this(), timer, later](beast::error_code) {
+      self->answer(std::move(*later), false);
     });
   }
 
@@ -211,13 +245,15 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void answer(HttpResponse response, bool refused) {
-    auto message = std::make_shared<http::response<http::string_body>>(
+    // The message points into the answer's bytes, which live as long as the write.
+    auto bytes = std::make_shared<QByteArray>(std::move(response.body));
+    auto message = std::make_shared<http::response<http::span_body<const char>>>(
         http::int_to_status(unsigned(response.status)), version_);
     for (const auto& [name, value] : response.headers)
       message->set(name, value);
     if (response.status != 204) {
       message->set(http::field::content_type, response.contentType);
-      message->body() = std::move(response.body);
+      message->body() = beast::span<const char>(bytes->constData(), std::size_t(bytes->size()));
     }
     message->keep_alive(keepAlive_ && !server_.stopping && !refused);
     message->prepare_payload();
@@ -225,7 +261,7 @@ class Session : public std::enable_shared_from_this<Session> {
                                            : milliseconds(limits().writeSeconds * 1000));
     http::async_write(
         stream_, *message,
-        [self = shared_from_this(), message, refused](beast::error_code ec, std::size_t) {
+        [self = shared_from_this(), message, bytes, refused](beast::error_code ec, std::size_t) {
           self->busy_ = false;
           if (ec) return self->close();
           if (refused) return self->drainAndClose();
@@ -276,7 +312,8 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 void HttpServer::Impl::accept() {
-  acceptor.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
+  asio::io_context& loop = loops[nextLoop++ % loops.size()]->io;
+  acceptor.async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
     if (stopping) return;
     if (ec) {
       if (ec == asio::error::operation_aborted) return;
@@ -304,9 +341,15 @@ void HttpServer::Impl::applyStop() {
   beast::error_code ignored;
   acceptor.close(ignored);
   acceptRetry.cancel();
-  const std::vector<Session*> current(sessions.begin(), sessions.end());
-  for (Session* session : current)
-    session->stopNow();
+  std::vector<std::shared_ptr<Session>> current;
+  {
+    std::lock_guard lock(mutex);
+    for (auto& [raw, weak] : sessions)
+      if (auto session = weak.lock()) current.push_back(std::move(session));
+  }
+  for (auto& session : current)
+    asio::post(session->executor(), [session] { session->stopNow(); });
+  current.clear();
   std::lock_guard lock(mutex);
   stopApplied = true;
   drained.notify_all();
@@ -332,27 +375,31 @@ int HttpServer::listen(const std::string& address, int port) {
   if (!ec) d.acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) throw std::runtime_error(ec.message());
   const int bound = d.acceptor.local_endpoint().port();
-  d.accept();
-  d.network = std::thread([&d] { d.io.run(); });
+  asio::post(d.acceptor.get_executor(), [&d] { d.accept(); });
+  for (auto& loop : d.loops)
+    d.network.emplace_back([&loop] { loop->io.run(); });
   return bound;
 }
 
 void HttpServer::stop() {
   Impl& d = *impl_;
-  if (!d.network.joinable()) return;
-  asio::post(d.io, [&d] { d.applyStop(); });
+  if (d.network.empty()) return;
+  asio::post(d.acceptor.get_executor(), [&d] { d.applyStop(); });
   {
     std::unique_lock lock(d.mutex);
     d.drained.wait(lock, [&d] { return d.stopApplied && d.open.load() == 0; });
   }
-  d.work.reset();
-  d.io.stop();
-  d.network.join();
-  d.pool.join();
+  for (auto& loop : d.loops) {
+    loop->work.reset();
+    loop->io.stop();
+  }
+  for (std::thread& thread : d.network)
+    thread.join();
+  d.network.clear();
 }
 
 bool HttpServer::running() const {
-  return impl_->network.joinable();
+  return !impl_->network.empty();
 }
 
 int HttpServer::connections() const {

@@ -1,7 +1,9 @@
-// An event-driven HTTP/1.1 server: one network thread serves every connection, a bounded pool
-// of workers runs the calls. A connection costs a worker only while its call runs.
+// An event-driven HTTP/1.1 server: a fixed pool of threads serves every connection through one
+// event loop and runs the calls. A connection costs a thread only while its call runs: an idle
+// or slow connection holds none.
 #pragma once
 
+#include <QByteArray>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,8 +39,10 @@ struct HttpRequest {
 struct HttpResponse {
   int status = 200;
   std::string contentType = "application/json";
-  std::string body;                                          // empty with 204
+  QByteArray body;  // empty with 204; sent as it is, without a copy
   std::vector<std::pair<std::string, std::string>> headers;  // more header lines
+  // Answered this much later, without holding the connection's thread (a refused sign-in).
+  int delayMs = 0;
 };
 
 struct HttpLimits {
@@ -54,12 +58,13 @@ struct HttpLimits {
 
 class HttpServer {
  public:
-  // Runs on a worker thread; may throw (answered 500).
+  // Runs on one of the server's threads; may throw (answered 500).
   using Handler = std::function<HttpResponse(const HttpRequest&)>;
-  // The answer to a request the server refuses itself (413, 431, 400); runs on the network thread.
+  // The answer to a request the server refuses itself (413, 431, 400, 500).
   using Refusal = std::function<HttpResponse(int status)>;
 
-  HttpServer(HttpLimits limits, int workers, Handler handler, Refusal refusal);
+  // `threads`: how many calls run at once (each thread has its own database connection).
+  HttpServer(HttpLimits limits, int threads, Handler handler, Refusal refusal);
   ~HttpServer();  // stops
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

@@ -147,15 +147,12 @@ QByteArray RpcEndpoint::answerCall(QByteArrayView call, const QString& operatorC
             database_.dialect() == db::Dialect::Sqlite ? &database_.statements() : nullptr,
             &database_.writer());
     CallContext context{sql, operatorCode, options_};
-    const MethodAnswer answer = SoliSupriModule::call(log.method, params, context);
+    MethodAnswer answer = SoliSupriModule::call(log.method, params, context);
     log.outcome = answer.outcome;
     if (notification) return {};
-    QByteArray text;
-    text.reserve(answer.value.size() + answer.out.size() + id.size() + 48);
-    text += "{\"jsonrpc\":\"2.0\",\"id\":";
-    text += id.toByteArray();
-    text += ",\"result\":{\"value\":";
-    text += answer.value;
+    // The value may be a long list: it becomes the answer in place, the envelope around it.
+    QByteArray text = std::move(answer.value);
+    text.prepend("{\"jsonrpc\":\"2.0\",\"id\":" + id.toByteArray() + ",\"result\":{\"value\":");
     text += ",\"out\":";
     text += answer.out;
     text += "}}";

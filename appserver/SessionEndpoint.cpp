@@ -77,11 +77,14 @@ SessionEndpoint::Answer SessionEndpoint::signIn(const QByteArray& body,
         qCWarning(lcAppServer).noquote() << "sign-in limited for" << callerAddress;
         Answer answer = refusal(429, rpc::kSignInLimited, outcome.message);
         answer.retryAfterSeconds = outcome.retryAfterSeconds;
+        answer.delayMs = outcome.delayMs;
         return answer;
       }
       case SignInOutcome::Refused:
         qCInfo(lcAppServer).noquote() << "sign-in refused from" << callerAddress;
-        return refusal(401, rpc::kSignInRefused, outcome.message);
+        Answer answer = refusal(401, rpc::kSignInRefused, outcome.message);
+        answer.delayMs = outcome.delayMs;
+        return answer;
     }
   } catch (const Exception& e) {
     qCWarning(lcAppServer).noquote() << "sign-in failed:" << e.Message();

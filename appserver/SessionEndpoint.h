@@ -28,6 +28,7 @@ class SessionEndpoint {
     int httpStatus = 200;
     QByteArray body;
     int retryAfterSeconds = 0;  // for a Retry-After header; 0: none
+    int delayMs = 0;            // send the answer this much later
   };
 
   SessionEndpoint(const ServerOptions& options, ThreadDatabase& database)

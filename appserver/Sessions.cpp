@@ -2,8 +2,6 @@
 
 #include <sodium.h>
 
-#include <QThread>
-
 #include "appserver/Passwords.h"
 #include "appserver/Refusal.h"
 #include "appserver/UsageLimits.h"
@@ -38,7 +36,7 @@ QString Sessions::storedId(const QString& token) {
 }
 
 SignInOutcome Sessions::refuse(SignInOutcome outcome) const {
-  if (options_.refusedSignInDelayMs > 0) QThread::msleep(ulong(options_.refusedSignInDelayMs));
+  outcome.delayMs = std::max(0, options_.refusedSignInDelayMs);
   return outcome;
 }
 

@@ -16,6 +16,7 @@ struct SignInOutcome {
   QString session;            // SignedIn: the token the caller sends from now on
   QString operatorCode;       // SignedIn
   int retryAfterSeconds = 0;  // Limited
+  int delayMs = 0;            // Refused, Limited: how much later the answer should leave
   QString message;            // Refused, Limited: for the operator
 };
 
@@ -25,7 +26,7 @@ class Sessions {
       : sql_(sql), options_(options), now_(nowSeconds) {}
 
   // Checks the password against the operator's stored hash, within the failure limits of the
-  // operator and of `callerAddress`. Waits the refusal delay before a refusal returns.
+  // operator and of `callerAddress`. A refusal names the delay its answer is to be sent after.
   SignInOutcome signIn(const QString& operatorCode, const QString& password,
                        const QString& callerAddress);
   // The operator of a live session; marks it used. Empty when the token is unknown or the

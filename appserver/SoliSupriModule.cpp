@@ -27,7 +27,10 @@ QByteArray success(const QByteArray& payloadJson) {
   return "{\"ok\":true,\"payload\":" + payloadJson + ",\"message\":\"\"}";
 }
 QByteArray success(const RecordPacket& packet) {
-  return success(packet.toJson());
+  QByteArray out = "{\"ok\":true,\"payload\":";
+  packet.appendJson(out);
+  out += ",\"message\":\"\"}";
+  return out;
 }
 QByteArray success(const QJsonValue& payload) {
   return success(jsonText(payload));

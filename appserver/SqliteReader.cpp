@@ -59,6 +59,36 @@ bool isAscii(const unsigned char* text, int size) {
   return true;
 }
 
+bool digitsAt(const char* text, int from, int count, int& value) {
+  value = 0;
+  for (int i = from; i < from + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+// A stored date-time text ("yyyy-MM-dd", then optionally "THH:mm:ss" or " HH:mm:ss", then
+// optionally ".zzz") as a record-set stamp, by arithmetic alone: going through a local QDateTime
+// would consult the time-zone database for every value.
+bool stampOf(const char* text, int size, qint64& stamp) {
+  int y, mo, d, h = 0, mi = 0, se = 0, ms = 0;
+  if (size < 10 || !digitsAt(text, 0, 4, y) || text[4] != '-' || !digitsAt(text, 5, 2, mo) ||
+      text[7] != '-' || !digitsAt(text, 8, 2, d))
+    return false;
+  if (size >= 19) {
+    if ((text[10] != 'T' && text[10] != ' ') || !digitsAt(text, 11, 2, h) || text[13] != ':' ||
+        !digitsAt(text, 14, 2, mi) || text[16] != ':' || !digitsAt(text, 17, 2, se))
+      return false;
+    if (size >= 23 && text[19] == '.' && !digitsAt(text, 20, 3, ms)) return false;
+  }
+  const QDate date(y, mo, d);
+  const QTime time(h, mi, se, ms);
+  if (!date.isValid() || !time.isValid()) return false;
+  stamp = date.toJulianDay() * 86'400'000 + time.msecsSinceStartOfDay();
+  return true;
+}
+
 void addColumn(RowBuilder& row, sqlite3_stmt* statement, int column, const FieldDef& field) {
   if (column < 0 || sqlite3_column_type(statement, column) == SQLITE_NULL) return row.addNull();
   switch (field.type) {
@@ -77,8 +107,13 @@ void addColumn(RowBuilder& row, sqlite3_stmt* statement, int column, const Field
       break;
     case TFieldType::ftDateTime: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-      const QVariant value = Sql::readable(
-          field.type, QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
+      const int size = sqlite3_column_bytes(statement, column);
+      qint64 stamp;
+      if (stampOf(text, size, stamp)) {
+        row.addDateTimeStamp(stamp);
+        break;
+      }
+      const QVariant value = Sql::readable(field.type, QString::fromUtf8(text, size));
       row.addDateTime(value.toDateTime());
       break;
     }

@@ -418,7 +418,12 @@ const char* stateName(TRowState state) {
 
 QByteArray RecordPacket::toJson() const {
   QByteArray out;
-  out.reserve(256 + rowCount() * (fields.size() * 12));
+  appendJson(out);
+  return out;
+}
+
+void RecordPacket::appendJson(QByteArray& out) const {
+  out.reserve(out.size() + 256 + rowCount() * (fields.size() * 12));
   out.append("{\"format\":\"");
   out.append(formatName.toLatin1());
   out.append('"');
@@ -467,7 +472,6 @@ QByteArray RecordPacket::toJson() const {
     }
   }
   out.append("]}");
-  return out;
 }
 
 RecordPacket RecordPacket::fromJson(QByteArrayView json) {

@@ -46,6 +46,8 @@ class RecordPacket {
 
   // Strict codec: decode throws rqm::PacketError and gives nothing half-read.
   QByteArray toJson() const;
+  // The same text, appended to `out` (an envelope around the packet needs no second copy).
+  void appendJson(QByteArray& out) const;
   static RecordPacket fromJson(QByteArrayView json);
   // Reads a packet that stands inside a larger JSON text, from the reader's position to the end
   // of the packet's object.

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <atomic>
+#include <thread>
 
 #include "appserver/Passwords.h"
 #include "appserver/Refusal.h"
@@ -191,6 +192,24 @@ TEST(SignInLimits, RepeatedFailuresLockTheOperatorThenTheAddress) {
   // A correct sign-in clears the operator's failures.
   EXPECT_EQ(signInRaw(port, "JOAO", "joao-demo", {{"X-Real-IP", "10.0.0.9"}}).status, 200);
   EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM LIMITEUSO WHERE DSCHAVE LIKE '%JOAO'").toInt(), 0);
+}
+
+TEST(SignInLimits, ARefusedSignInIsAnsweredLateWithoutHoldingOtherCalls) {
+  TestServer server(Storage::Sqlite, [](appserver::ServerOptions& o) {
+    o.access.refusedSignInDelayMs = 1500;
+    o.workerThreads = 1;  // one thread serves every connection
+  });
+  auto ana = server.connect("ANA");
+  ASSERT_TRUE(envelope(ana->AppServer().Call("getProposta", {""})).ok);
+  std::atomic<bool> refusalArrived{false};
+  std::thread guesser([&] {
+    EXPECT_EQ(signInRaw(server.port(), "JOAO", "guess").status, 401);
+    refusalArrived = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the guess is being held
+  EXPECT_TRUE(envelope(ana->AppServer().Call("getProposta", {""})).ok);
+  EXPECT_FALSE(refusalArrived.load());
+  guesser.join();
 }
 
 TEST(SignInLimits, NoticesPerOperatorAreLimited) {
