@@ -123,11 +123,15 @@ void runClient(const LoadOptions& options, int index, std::atomic<int>& signedIn
       try {
         QVariant answer;
         if (dice < options.confirmPercent + (100 - options.confirmPercent) / 2) {
-          QString types, suppliers, situations = QStringLiteral("_L");
+          // The last two months up to yesterday, as a host's filter would ask: the demo's
+          // requests, not the ones this load adds today.
+          QString types, suppliers, situations;
+          const QDate today = QDate::currentDate();
           answer = connection.AppServer().Call(
               QStringLiteral("GetFiltroSoliSupri"),
               {TRemoteArg::ByRef(types), TRemoteArg::ByRef(suppliers),
-               TRemoteArg::ByRef(situations), QDateTime(), QDateTime(), op});
+               TRemoteArg::ByRef(situations), QDateTime(today.addDays(-60), QTime()),
+               QDateTime(today.addDays(-1), QTime()), op});
         } else if (!lastKey.isEmpty() && dice % 2) {
           answer = connection.AppServer().Call(QStringLiteral("getItens"),
                                                {lastKey.left(4), lastKey.mid(4)});
