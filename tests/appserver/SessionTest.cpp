@@ -2,13 +2,18 @@
 // operator's filter would show him.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <atomic>
 #include <thread>
 
 #include "appserver/Passwords.h"
 #include "appserver/Refusal.h"
 #include "appserver/ServerCommandLine.h"
+#include "host/db/SqlConnection.h"
 #include "tests/appserver/ClientScreen.h"
 #include "tests/appserver/RawHttp.h"
 
@@ -290,6 +295,54 @@ TEST(SetPassword, StoresAHashAndEndsTheOperatorsSessions) {
                Exception);
   EXPECT_THROW(appserver::parseCommandLine({"rqm-appserver", "--password-file", "/tmp/x"}),
                Exception);
+}
+
+TEST(SetPassword, TheCommandReadsThePasswordFromStdinOrAnOwnersFile) {
+  QTemporaryDir dir;
+  const QString url = "sqlite:" + dir.filePath("rqm.db");
+  const auto run = [&](const QStringList& args, const QByteArray& input) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(RQM_APPSERVER_BIN),
+                  QStringList{"--database", url, "--demo"} + args);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(20000)) process.kill();
+    return std::pair{process.exitCode(), QString::fromUtf8(process.readAll())};
+  };
+  const auto hashOf = [&] {
+    QSqlDatabase db = db::openConnection(db::DatabaseUrl::parse(url), "set-password-check");
+    QSqlQuery query(db);
+    query.exec("SELECT DSHASHSENHA FROM SENHAOPER WHERE CDOPERADOR = 'ANA'");
+    const QString hash = query.next() ? query.value(0).toString() : QString();
+    query = QSqlQuery();
+    db = QSqlDatabase();
+    db::closeConnection("set-password-check");
+    return hash;
+  };
+
+  auto [code, said] = run({"set-password", "ANA"}, "a secret of hers\n");
+  ASSERT_EQ(code, 0) << said.toStdString();
+  EXPECT_TRUE(appserver::passwords::verify(hashOf(), "a secret of hers"));
+  EXPECT_FALSE(said.contains("secret")) << said.toStdString();
+
+  // Never from the command line; a password file must be the owner's alone.
+  std::tie(code, said) = run({"set-password", "ANA", "on-the-line"}, {});
+  EXPECT_NE(code, 0);
+  QFile file(dir.filePath("pw"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("from a file 123\n");
+  file.close();
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+  std::tie(code, said) = run({"set-password", "ANA", "--password-file", file.fileName()}, {});
+  EXPECT_NE(code, 0);
+  EXPECT_TRUE(said.contains("owner")) << said.toStdString();
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  std::tie(code, said) = run({"set-password", "ANA", "--password-file", file.fileName()}, {});
+  EXPECT_EQ(code, 0) << said.toStdString();
+  EXPECT_TRUE(appserver::passwords::verify(hashOf(), "from a file 123"));
+  std::tie(code, said) = run({"set-password", "NOBODY"}, "long enough too\n");
+  EXPECT_NE(code, 0);
 }
 
 }  // namespace
