@@ -75,7 +75,7 @@ QString placeholders(qsizetype count) {
 
 }  // namespace
 
-RecordPacket RequestReader::requests(const RequestFilter& filter) {
+void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
   QStringList select;
   QList<int> columnOf;
   for (const QString& column : requestColumns()) {
@@ -118,7 +118,7 @@ RecordPacket RequestReader::requests(const RequestFilter& filter) {
     values.append(sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.to, QTime(23, 59, 59))));
   }
   statement += QStringLiteral(" ORDER BY s.CDFILISOLI, s.NRSOLISUPRI");
-  return sql_.readPacket(statement, values, requestFields(), columnOf);
+  sql_.writePacket(statement, values, requestFields(), columnOf, out);
 }
 
 RequestReader::Visibility RequestReader::visibility(const QString& branch, const QString& number,
@@ -137,23 +137,22 @@ RequestReader::Visibility RequestReader::visibility(const QString& branch, const
   return exists.next() ? Visibility::Hidden : Visibility::Missing;
 }
 
-RecordPacket RequestReader::items(const QString& branch, const QString& number) {
+void RequestReader::items(const QString& branch, const QString& number, QByteArray& out) {
   if (branch.isEmpty() && number.isEmpty()) {
-    RecordPacket empty;
-    empty.fields = itemFields();
-    return empty;
+    PacketWriter(out, itemFields()).finish();
+    return;
   }
-  return sql_.readPacket(
+  sql_.writePacket(
       QStringLiteral(
           "SELECT p.SGUNIDADE, i.CDFILISOLI, i.NRSOLISUPRI, i.CDPRODSOLISUP, p.CDARVPROD,"
           " p.NMPRODUTO, i.QTPRODSOLISUP, i.NMFORNSOLISUP, i.VRLIMITESOLISUP,"
           " i.VRITEMSOLISUP, i.VRTOTAL, i.IDREEMBVRPROD"
           " FROM ITEMSOLISUPRI i LEFT JOIN PRODUTO p ON p.CDPRODUTO = i.CDPRODSOLISUP"
           " WHERE i.CDFILISOLI = ? AND i.NRSOLISUPRI = ? ORDER BY i.CDPRODSOLISUP"),
-      {branch, number}, itemFields(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+      {branch, number}, itemFields(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, out);
 }
 
-RecordPacket RequestReader::proposals(const QString& number) {
+void RequestReader::proposals(const QString& number, QByteArray& out) {
   QString statement = QStringLiteral(
       "SELECT p.NRPROPOSFAS, p.NRVERPROPFAS, p.CDTIPOSERV, t.NMTIPOSERV, p.NRSERVPROP"
       " FROM PROPOSTAFAS p LEFT JOIN TIPOSERV t ON t.CDTIPOSERV = p.CDTIPOSERV");
@@ -164,7 +163,7 @@ RecordPacket RequestReader::proposals(const QString& number) {
   }
   statement +=
       QStringLiteral(" ORDER BY p.NRPROPOSFAS, p.NRVERPROPFAS, p.CDTIPOSERV, p.NRSERVPROP");
-  return sql_.readPacket(statement, values, proposalFields(), {0, 1, 2, 3, 4});
+  sql_.writePacket(statement, values, proposalFields(), {0, 1, 2, 3, 4}, out);
 }
 
 }  // namespace rqm::appserver

@@ -22,9 +22,10 @@ class RequestReader {
  public:
   explicit RequestReader(Sql& sql) : sql_(sql) {}
 
-  RecordPacket requests(const RequestFilter& filter);
-  RecordPacket items(const QString& branch, const QString& number);
-  RecordPacket proposals(const QString& number);
+  // Each writes its packet onto `out` as the rows are read.
+  void requests(const RequestFilter& filter, QByteArray& out);
+  void items(const QString& branch, const QString& number, QByteArray& out);
+  void proposals(const QString& number, QByteArray& out);
 
   enum class Visibility { Missing, Hidden, Visible };
   // Whether the request exists and is one the operator's filter would list.

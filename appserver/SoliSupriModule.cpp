@@ -26,9 +26,10 @@ constexpr int kMaxListKeys = 1000;
 QByteArray success(const QByteArray& payloadJson) {
   return "{\"ok\":true,\"payload\":" + payloadJson + ",\"message\":\"\"}";
 }
-QByteArray success(const RecordPacket& packet) {
+// A success whose payload is a packet written by `write` straight into the envelope.
+QByteArray successWith(const std::function<void(QByteArray&)>& write) {
   QByteArray out = "{\"ok\":true,\"payload\":";
-  packet.appendJson(out);
+  write(out);
   out += ",\"message\":\"\"}";
   return out;
 }
@@ -140,23 +141,27 @@ QByteArray getFiltroSoliSupri(const RpcArguments& params, CallContext& context) 
   if (filter.supplyTypes.size() > kMaxListKeys || filter.suppliers.size() > kMaxListKeys)
     throw Refusal(
         QStringLiteral("Escolha no máximo %1 itens em cada lista do filtro.").arg(kMaxListKeys));
-  return success(RequestReader(context.sql).requests(filter));
+  return successWith([&](QByteArray& out) { RequestReader(context.sql).requests(filter, out); });
 }
 
 QByteArray getItens(const RpcArguments& params, CallContext& context) {
   const QString branch = key(params, 0, 4, "CDFILISOLI");
   const QString number = key(params, 1, 10, "NRSOLISUPRI");
-  if (!branch.isEmpty() || !number.isEmpty()) {
-    if (!mayRead(context, branch, number)) return success(RequestReader(context.sql).items({}, {}));
-  }
-  return success(RequestReader(context.sql).items(branch, number));
+  // A request the operator's filter would not list is refused; one that does not exist has none.
+  const bool readable = (branch.isEmpty() && number.isEmpty()) || mayRead(context, branch, number);
+  return successWith([&](QByteArray& out) {
+    if (readable)
+      RequestReader(context.sql).items(branch, number, out);
+    else
+      RequestReader(context.sql).items({}, {}, out);
+  });
 }
 
 QByteArray getProposta(const RpcArguments& params, CallContext& context) {
   const QString number = key(params, 0, 20, "NRPROPOSFAS");
   // Proposals are reference data that a new request picks from: any signed-in operator reads them.
   requireOperator(context);
-  return success(RequestReader(context.sql).proposals(number));
+  return successWith([&](QByteArray& out) { RequestReader(context.sql).proposals(number, out); });
 }
 
 QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& requests,

@@ -144,6 +144,28 @@ RecordPacket Sql::readPacket(const QString& statement, const QVariantList& value
   return readRows(query, fields, columnOf);
 }
 
+void Sql::writePacket(const QString& statement, const QVariantList& values, const FieldDefs& fields,
+                      const QList<int>& columnOf, QByteArray& out) {
+  PacketWriter writer(out, fields);
+  if (dialect_ == db::Dialect::Sqlite && cache_) {
+    readSqliteRows(db_, cache_->sqlite(), statement, values, fields, columnOf,
+                   [&writer](const Row& row) { writer.add(row); });
+  } else {
+    Statement query = run(statement, values);
+    RowBuilder builder(fields);
+    while (query.next()) {
+      for (int i = 0; i < fields.size(); ++i) {
+        if (columnOf[i] < 0)
+          builder.addNull();
+        else
+          addValue(builder, fields[i].type, query.value(columnOf[i]));
+      }
+      writer.add(builder.take());
+    }
+  }
+  writer.finish();
+}
+
 QVariant Sql::readable(TFieldType type, const QVariant& value) {
   if (value.isNull() || !value.isValid()) return {};
   switch (type) {

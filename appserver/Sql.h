@@ -82,6 +82,9 @@ class Sql {
   // field i, or -1 for a field sent as null. On SQLite the rows are read through SQLite itself.
   RecordPacket readPacket(const QString& statement, const QVariantList& values,
                           const FieldDefs& fields, const QList<int>& columnOf);
+  // The same rows written as a data packet onto `out`, one at a time, none of them kept.
+  void writePacket(const QString& statement, const QVariantList& values, const FieldDefs& fields,
+                   const QList<int>& columnOf, QByteArray& out);
   // The value to bind for a field of the given type: empty texts become null, date-times the
   // dialect's form.
   QVariant bindable(TFieldType type, const QVariant& value) const;

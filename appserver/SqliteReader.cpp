@@ -131,6 +131,16 @@ void SqliteStatements::clear() {
 RecordPacket readSqlitePacket(QSqlDatabase& db, SqliteStatements& statements,
                               const QString& statement, const QVariantList& values,
                               const FieldDefs& fields, const QList<int>& columnOf) {
+  RecordPacket packet;
+  packet.fields = fields;
+  readSqliteRows(db, statements, statement, values, fields, columnOf,
+                 [&packet](const Row& row) { packet.rows.append(row); });
+  return packet;
+}
+
+void readSqliteRows(QSqlDatabase& db, SqliteStatements& statements, const QString& statement,
+                    const QVariantList& values, const FieldDefs& fields, const QList<int>& columnOf,
+                    const std::function<void(const Row&)>& each) {
   sqlite3* sqlite = handleOf(db);
   sqlite3_stmt*& prepared = statements[statement];
   if (!prepared) {
@@ -154,18 +164,15 @@ RecordPacket readSqlitePacket(QSqlDatabase& db, SqliteStatements& statements,
   for (int i = 0; i < values.size(); ++i)
     bind(sqlite, prepared, i + 1, values[i]);
 
-  RecordPacket packet;
-  packet.fields = fields;
-  RowBuilder row(packet.fields);
+  RowBuilder row(fields);
   while (true) {
     const int code = sqlite3_step(prepared);
     if (code == SQLITE_DONE) break;
     if (code != SQLITE_ROW) fail(sqlite, code);
     for (int i = 0; i < fields.size(); ++i)
       addColumn(row, prepared, columnOf[i], fields[i]);
-    packet.rows.append(row.take());
+    each(row.take());
   }
-  return packet;
 }
 
 }  // namespace rqm::appserver

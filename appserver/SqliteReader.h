@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -36,5 +37,9 @@ class SqliteStatements {
 RecordPacket readSqlitePacket(QSqlDatabase& db, SqliteStatements& statements,
                               const QString& statement, const QVariantList& values,
                               const FieldDefs& fields, const QList<int>& columnOf);
+// The same, handing each row to `each` as it is read instead of keeping it.
+void readSqliteRows(QSqlDatabase& db, SqliteStatements& statements, const QString& statement,
+                    const QVariantList& values, const FieldDefs& fields, const QList<int>& columnOf,
+                    const std::function<void(const Row&)>& each);
 
 }  // namespace rqm::appserver

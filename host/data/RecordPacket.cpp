@@ -422,8 +422,9 @@ QByteArray RecordPacket::toJson() const {
   return out;
 }
 
-void RecordPacket::appendJson(QByteArray& out) const {
-  out.reserve(out.size() + 256 + rowCount() * (fields.size() * 12));
+namespace {
+
+void appendHead(QByteArray& out, const FieldDefs& fields, bool isDelta) {
   out.append("{\"format\":\"");
   out.append(formatName.toLatin1());
   out.append('"');
@@ -443,33 +444,52 @@ void RecordPacket::appendJson(QByteArray& out) const {
     out.append('}');
   }
   out.append("],\"rows\":[");
+}
+
+}  // namespace
+
+rqm::PacketWriter::PacketWriter(QByteArray& out, const FieldDefs& fields)
+    : out_(out), fields_(fields) {
+  appendHead(out_, fields_, false);
+}
+
+void rqm::PacketWriter::add(const Row& row) {
+  out_.append(first_ ? "\n" : ",\n");
+  first_ = false;
+  appendValues(out_, fields_, row);
+}
+
+void rqm::PacketWriter::finish() {
+  out_.append("]}");
+}
+
+void RecordPacket::appendJson(QByteArray& out) const {
+  out.reserve(out.size() + 256 + rowCount() * (fields.size() * 12));
+  if (!isDelta) {
+    rqm::PacketWriter writer(out, fields);
+    for (const Row& row : rows)
+      writer.add(row);
+    writer.finish();
+    return;
+  }
+  appendHead(out, fields, true);
   bool first = true;
-  auto separate = [&] {
+  for (const DeltaRow& change : changes) {
+    if (change.state == TRowState::Unchanged) continue;
     out.append(first ? "\n" : ",\n");
     first = false;
-  };
-  if (isDelta) {
-    for (const DeltaRow& change : changes) {
-      if (change.state == TRowState::Unchanged) continue;
-      separate();
-      out.append("{\"state\":\"");
-      out.append(stateName(change.state));
-      out.append('"');
-      if (change.state != TRowState::Deleted) {
-        out.append(",\"values\":");
-        appendValues(out, fields, change.values);
-      }
-      if (change.state != TRowState::Inserted) {
-        out.append(",\"original\":");
-        appendValues(out, fields, change.original);
-      }
-      out.append('}');
+    out.append("{\"state\":\"");
+    out.append(stateName(change.state));
+    out.append('"');
+    if (change.state != TRowState::Deleted) {
+      out.append(",\"values\":");
+      appendValues(out, fields, change.values);
     }
-  } else {
-    for (const Row& row : rows) {
-      separate();
-      appendValues(out, fields, row);
+    if (change.state != TRowState::Inserted) {
+      out.append(",\"original\":");
+      appendValues(out, fields, change.original);
     }
+    out.append('}');
   }
   out.append("]}");
 }

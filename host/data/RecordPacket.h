@@ -30,6 +30,20 @@ class PacketError : public Exception {
   using Exception::Exception;
 };
 
+// Writes a data packet into `out` row by row, in the codec's format, without holding its rows:
+// a long list goes from the database to the bytes that travel one row at a time.
+class PacketWriter {
+ public:
+  PacketWriter(QByteArray& out, const FieldDefs& fields);  // writes everything before the rows
+  void add(const Row& row);
+  void finish();  // writes the end of the packet
+
+ private:
+  QByteArray& out_;
+  const FieldDefs& fields_;
+  bool first_ = true;
+};
+
 }  // namespace rqm
 
 // The unit of exchange with the application server. A data packet holds rows; a delta holds
