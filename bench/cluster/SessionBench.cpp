@@ -23,10 +23,13 @@ TestServer& server() {
   return *instance;
 }
 
+// state.range(0): how long a checked session is trusted (0: every check reads the database).
 void BM_SessionCheck(benchmark::State& state) {
   rqm::appserver::ThreadDatabase database(
       rqm::db::DatabaseUrl::parse(server().options().databaseUrl));
-  rqm::appserver::SessionEndpoint sessions(server().options(), database);
+  rqm::appserver::ServerOptions options = server().options();
+  options.access.sessionCacheSeconds = int(state.range(0));
+  rqm::appserver::SessionEndpoint sessions(options, database);
   const QByteArray body = QJsonDocument(QJsonObject{{"operator", "ANA"}, {"password", "ana-demo"}})
                               .toJson(QJsonDocument::Compact);
   const QString token =
@@ -37,7 +40,7 @@ void BM_SessionCheck(benchmark::State& state) {
     benchmark::DoNotOptimize(caller);
   }
 }
-BENCHMARK(BM_SessionCheck)->UseRealTime();
+BENCHMARK(BM_SessionCheck)->Arg(0)->Arg(5)->UseRealTime();
 
 void BM_CallWithSession(benchmark::State& state) {
   auto connection = server().connect("ANA");
