@@ -89,7 +89,7 @@ struct HttpServer::Impl {
       : limits(l),
         handler(std::move(h)),
         refusal(std::move(r)),
-        loops(makeLoops(workers)),
+        loops(makeLoops(workers + 1)),
         acceptor(loops.front()->io),
         acceptRetry(loops.front()->io) {}
 
@@ -312,7 +312,8 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 void HttpServer::Impl::accept() {
-  asio::io_context& loop = loops[nextLoop++ % loops.size()]->io;
+  // The first loop only accepts and stops: a long call never holds either up.
+  asio::io_context& loop = loops[1 + nextLoop++ % (loops.size() - 1)]->io;
   acceptor.async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
     if (stopping) return;
     if (ec) {

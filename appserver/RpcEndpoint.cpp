@@ -147,12 +147,11 @@ QByteArray RpcEndpoint::answerCall(QByteArrayView call, const QString& operatorC
             database_.dialect() == db::Dialect::Sqlite ? &database_.statements() : nullptr,
             &database_.writer());
     CallContext context{sql, operatorCode, options_};
-    MethodAnswer answer = SoliSupriModule::call(log.method, params, context);
+    // The value may be a long list: the method writes it straight after the envelope's head.
+    QByteArray text = "{\"jsonrpc\":\"2.0\",\"id\":" + id.toByteArray() + ",\"result\":{\"value\":";
+    const MethodAnswer answer = SoliSupriModule::call(log.method, params, context, text);
     log.outcome = answer.outcome;
     if (notification) return {};
-    // The value may be a long list: it becomes the answer in place, the envelope around it.
-    QByteArray text = std::move(answer.value);
-    text.prepend("{\"jsonrpc\":\"2.0\",\"id\":" + id.toByteArray() + ",\"result\":{\"value\":");
     text += ",\"out\":";
     text += answer.out;
     text += "}}";

@@ -26,12 +26,11 @@ constexpr int kMaxListKeys = 1000;
 QByteArray success(const QByteArray& payloadJson) {
   return "{\"ok\":true,\"payload\":" + payloadJson + ",\"message\":\"\"}";
 }
-// A success whose payload is a packet written by `write` straight into the envelope.
-QByteArray successWith(const std::function<void(QByteArray&)>& write) {
-  QByteArray out = "{\"ok\":true,\"payload\":";
+// A success whose payload is a packet that `write` puts straight onto `out`.
+void successWith(QByteArray& out, const std::function<void(QByteArray&)>& write) {
+  out += "{\"ok\":true,\"payload\":";
   write(out);
   out += ",\"message\":\"\"}";
-  return out;
 }
 QByteArray success(const QJsonValue& payload) {
   return success(jsonText(payload));
@@ -99,7 +98,8 @@ void requireOperator(const CallContext& context) {
     throw Refusal(QStringLiteral("A chamada não informa o operador (cabeçalho X-Rqm-Operator)."));
 }
 
-using Handler = std::function<QByteArray(const RpcArguments&, CallContext&)>;
+// A method appends its result value onto `out`.
+using Handler = std::function<void(const RpcArguments&, CallContext&, QByteArray& out)>;
 
 struct Method {
   QString name;
@@ -125,7 +125,7 @@ bool mayRead(CallContext& context, const QString& branch, const QString& number)
   return visibility == RequestReader::Visibility::Visible;
 }
 
-QByteArray getFiltroSoliSupri(const RpcArguments& params, CallContext& context) {
+void getFiltroSoliSupri(const RpcArguments& params, CallContext& context, QByteArray& out) {
   RequestFilter filter;
   const QString types = text(params, 0), suppliers = text(params, 1), situations = text(params, 2);
   filter.from = date(params, 3);
@@ -141,27 +141,27 @@ QByteArray getFiltroSoliSupri(const RpcArguments& params, CallContext& context) 
   if (filter.supplyTypes.size() > kMaxListKeys || filter.suppliers.size() > kMaxListKeys)
     throw Refusal(
         QStringLiteral("Escolha no máximo %1 itens em cada lista do filtro.").arg(kMaxListKeys));
-  return successWith([&](QByteArray& out) { RequestReader(context.sql).requests(filter, out); });
+  successWith(out, [&](QByteArray& o) { RequestReader(context.sql).requests(filter, o); });
 }
 
-QByteArray getItens(const RpcArguments& params, CallContext& context) {
+void getItens(const RpcArguments& params, CallContext& context, QByteArray& out) {
   const QString branch = key(params, 0, 4, "CDFILISOLI");
   const QString number = key(params, 1, 10, "NRSOLISUPRI");
   // A request the operator's filter would not list is refused; one that does not exist has none.
   const bool readable = (branch.isEmpty() && number.isEmpty()) || mayRead(context, branch, number);
-  return successWith([&](QByteArray& out) {
+  successWith(out, [&](QByteArray& o) {
     if (readable)
-      RequestReader(context.sql).items(branch, number, out);
+      RequestReader(context.sql).items(branch, number, o);
     else
-      RequestReader(context.sql).items({}, {}, out);
+      RequestReader(context.sql).items({}, {}, o);
   });
 }
 
-QByteArray getProposta(const RpcArguments& params, CallContext& context) {
+void getProposta(const RpcArguments& params, CallContext& context, QByteArray& out) {
   const QString number = key(params, 0, 20, "NRPROPOSFAS");
   // Proposals are reference data that a new request picks from: any signed-in operator reads them.
   requireOperator(context);
-  return successWith([&](QByteArray& out) { RequestReader(context.sql).proposals(number, out); });
+  successWith(out, [&](QByteArray& o) { RequestReader(context.sql).proposals(number, o); });
 }
 
 QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& requests,
@@ -211,28 +211,29 @@ QByteArray keyedConfirm(CallContext& context, const QString& confirmKey,
   return answer;
 }
 
-QByteArray confirmaSoli(const RpcArguments& params, CallContext& context) {
+void confirmaSoli(const RpcArguments& params, CallContext& context, QByteArray& out) {
   const auto requests = packet(params, 0), items = packet(params, 1);
   const QString confirmKey = params.size() > 2 ? text(params, 2) : QString();
-  if (confirmKey.isEmpty() || (!requests && !items)) return applyDeltas(context, requests, items);
-  return keyedConfirm(context, confirmKey, requests, items);
+  out += confirmKey.isEmpty() || (!requests && !items)
+             ? applyDeltas(context, requests, items)
+             : keyedConfirm(context, confirmKey, requests, items);
 }
 
-QByteArray setSoliSupri(const RpcArguments& params, CallContext& context) {
+void setSoliSupri(const RpcArguments& params, CallContext& context, QByteArray& out) {
   auto delta = packet(params, 0);
   if (!delta) throw Refusal(QStringLiteral("Nenhuma alteração de solicitações foi enviada."));
   applyDeltas(context, delta, std::nullopt);
-  return success(QJsonValue(QJsonValue::Null));
+  out += success(QJsonValue(QJsonValue::Null));
 }
 
-QByteArray setItens(const RpcArguments& params, CallContext& context) {
+void setItens(const RpcArguments& params, CallContext& context, QByteArray& out) {
   auto delta = packet(params, 0);
   if (!delta) throw Refusal(QStringLiteral("Nenhuma alteração de itens foi enviada."));
   applyDeltas(context, std::nullopt, delta);
-  return success(QJsonValue(QJsonValue::Null));
+  out += success(QJsonValue(QJsonValue::Null));
 }
 
-QByteArray enviaEmail(const RpcArguments& params, CallContext& context) {
+void enviaEmail(const RpcArguments& params, CallContext& context, QByteArray& out) {
   NoticeArgs args;
   args.branch = key(params, 0, 4, "CDFILISOLI");
   args.number = key(params, 1, 10, "NRSOLISUPRI");
@@ -248,8 +249,8 @@ QByteArray enviaEmail(const RpcArguments& params, CallContext& context) {
                       "O limite de %1 avisos por e-mail foi atingido. Tente de novo em %2 minutos.")
                       .arg(access.noticesPerWindow)
                       .arg((limits.secondsLeft(counter, access.noticeWindowSeconds) + 59) / 60));
-  return jsonText(
-      MailNotice(context.sql, context.options.mail, context.options.clock()).send(args));
+  out +=
+      jsonText(MailNotice(context.sql, context.options.mail, context.options.clock()).send(args));
 }
 
 const QList<Method>& methods() {
@@ -280,7 +281,7 @@ bool SoliSupriModule::has(const QString& method) {
 }
 
 MethodAnswer SoliSupriModule::call(const QString& name, const RpcArguments& params,
-                                   CallContext& context) {
+                                   CallContext& context, QByteArray& value) {
   const Method* method = nullptr;
   for (const Method& m : methods())
     if (m.name == name) method = &m;
@@ -308,13 +309,20 @@ MethodAnswer SoliSupriModule::call(const QString& name, const RpcArguments& para
   }
   answer.out += ']';
   const bool isMail = name == QLatin1String("EnviaEmail");
+  const qsizetype start = value.size();
+  // A failure replaces whatever the method had written.
+  const auto fail = [&](const QString& message) {
+    value.truncate(start);
+    value += isMail ? jsonText(message) : failure(message);
+  };
   try {
-    answer.value = method->handler(params, context);
+    method->handler(params, context, value);
+    const QByteArrayView written = QByteArrayView(value).sliced(start);
     const bool refused =
-        isMail ? answer.value != "\"OK\"" : answer.value.startsWith("{\"ok\":false");
+        isMail ? written != QByteArrayView("\"OK\"") : written.startsWith("{\"ok\":false");
     answer.outcome = refused ? QStringLiteral("refused") : QStringLiteral("ok");
   } catch (const Refusal& refusal) {
-    answer.value = isMail ? jsonText(refusal.Message()) : failure(refusal.Message());
+    fail(refusal.Message());
     answer.outcome = QStringLiteral("refused");
   } catch (const RpcFault&) {
     throw;
@@ -322,11 +330,11 @@ MethodAnswer SoliSupriModule::call(const QString& name, const RpcArguments& para
     qCWarning(lcAppServer).noquote() << name << "database failure:" << e.Message();
     const QString message =
         QStringLiteral("Erro no banco de dados do servidor de aplicação: %1").arg(e.Message());
-    answer.value = isMail ? jsonText(message) : failure(message);
+    fail(message);
     answer.outcome = QStringLiteral("failed");
   } catch (const Exception& e) {
     qCWarning(lcAppServer).noquote() << name << "failure:" << e.Message();
-    answer.value = isMail ? jsonText(e.Message()) : failure(e.Message());
+    fail(e.Message());
     answer.outcome = QStringLiteral("failed");
   }
   return answer;

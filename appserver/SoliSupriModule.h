@@ -20,9 +20,8 @@ struct CallContext {
 };
 
 struct MethodAnswer {
-  QByteArray value;  // the method's result, as JSON text
-  QByteArray out;    // JSON array: every argument as the method left it (by-value ones null)
-  QString outcome;   // for the log: "ok", "refused", "failed"
+  QByteArray out;   // JSON array: every argument as the method left it (by-value ones null)
+  QString outcome;  // for the log: "ok", "refused", "failed"
 };
 
 // A JSON value as compact text (a scalar too).
@@ -33,7 +32,9 @@ class SoliSupriModule {
   static bool has(const QString& method);
   // Throws RpcFault for an unknown method or arguments of the wrong number or kind. A refusal or
   // a database failure is a failure result, with nothing changed.
-  static MethodAnswer call(const QString& method, const RpcArguments& params, CallContext& context);
+  // The method's result value is appended onto `value` as JSON text.
+  static MethodAnswer call(const QString& method, const RpcArguments& params, CallContext& context,
+                           QByteArray& value);
 };
 
 }  // namespace rqm::appserver

@@ -48,10 +48,10 @@ void addValue(RowBuilder& builder, TFieldType type, const QVariant& value) {
   }
 }
 
-RecordPacket readRows(Statement& query, const FieldDefs& fields, const QList<int>& columnOf) {
-  RecordPacket packet;
-  packet.fields = fields;
-  RowBuilder builder(packet.fields);
+// Hands each row of a statement that has run to `each`, as a row of `fields`.
+void readRows(Statement& query, const FieldDefs& fields, const QList<int>& columnOf,
+              const std::function<void(const Row&)>& each) {
+  RowBuilder builder(fields);
   while (query.next()) {
     for (int i = 0; i < fields.size(); ++i) {
       if (columnOf[i] < 0)
@@ -59,9 +59,8 @@ RecordPacket readRows(Statement& query, const FieldDefs& fields, const QList<int
       else
         addValue(builder, fields[i].type, query.value(columnOf[i]));
     }
-    packet.rows.append(builder.take());
+    each(builder.take());
   }
-  return packet;
 }
 
 }  // namespace
@@ -141,7 +140,10 @@ RecordPacket Sql::readPacket(const QString& statement, const QVariantList& value
   if (dialect_ == db::Dialect::Sqlite && cache_)
     return readSqlitePacket(db_, cache_->sqlite(), statement, values, fields, columnOf);
   Statement query = run(statement, values);
-  return readRows(query, fields, columnOf);
+  RecordPacket packet;
+  packet.fields = fields;
+  readRows(query, fields, columnOf, [&packet](const Row& row) { packet.rows.append(row); });
+  return packet;
 }
 
 void Sql::writePacket(const QString& statement, const QVariantList& values, const FieldDefs& fields,
@@ -152,16 +154,7 @@ void Sql::writePacket(const QString& statement, const QVariantList& values, cons
                    [&writer](const Row& row) { writer.add(row); });
   } else {
     Statement query = run(statement, values);
-    RowBuilder builder(fields);
-    while (query.next()) {
-      for (int i = 0; i < fields.size(); ++i) {
-        if (columnOf[i] < 0)
-          builder.addNull();
-        else
-          addValue(builder, fields[i].type, query.value(columnOf[i]));
-      }
-      writer.add(builder.take());
-    }
+    readRows(query, fields, columnOf, [&writer](const Row& row) { writer.add(row); });
   }
   writer.finish();
 }

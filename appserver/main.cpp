@@ -1,4 +1,5 @@
 // rqm-appserver: runs the application server until SIGINT or SIGTERM.
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -87,6 +88,9 @@ int setPassword(const rqm::appserver::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Long answers are single large buffers: keep them mapped on their own, so that each goes back
+  // to the system when sent instead of raising the heap's threshold and staying in the process.
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("rqm-appserver"));
   try {

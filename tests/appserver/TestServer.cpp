@@ -48,7 +48,7 @@ TestServer::TestServer(Storage storage,
   options_.port = 0;
   options_.mail.spoolDir = spoolDir();
   options_.workerThreads = 16;
-  // A server stopped under a connected client waits this long for it.
+  // Idle connections of finished clients go quickly.
   options_.keepAliveSeconds = 1;
   options_.clock = [] { return clock(); };
   // Sign-in as the server does it, at a test's pace: the cheapest Argon2id setting, and refusals

@@ -168,6 +168,29 @@ TEST(Transport, StopDoesNotWaitForSlowOrIdleClients) {
     EXPECT_TRUE(c->closedByServer(1000));
 }
 
+TEST(Transport, StopLetsACallInFlightFinishAndAnswer) {
+  TestServer server;
+  server.addRequest("0001", "0000000007", "P", "ANA", "F0001");
+  RawClient caller(server.port());
+  const QByteArray deletion =
+      R"({"jsonrpc":"2.0","id":5,"method":"SetSoliSupri","params":[{"format":"rqm-packet/1","delta":true,"fields":[{"name":"CDFILISOLI","type":"string","size":4},{"name":"NRSOLISUPRI","type":"string","size":10},{"name":"IDSITUSOLISUP","type":"string","size":1}],"rows":[{"state":"deleted","original":["0001","0000000007","P"]}]}]})";
+  const QByteArray request = postRequest(server.port(), deletion);  // signs in first
+  // The test's own connection holds the database's write lock: the call below waits for it.
+  server.exec("BEGIN IMMEDIATE");
+  caller.send(request);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto stopped = std::async(std::launch::async, [&] { server.server().stop(); });
+  EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+      << "the stop did not wait for the call in flight";
+  server.exec("COMMIT");
+  const QByteArray answer = caller.readAnswer(5000);
+  EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
+  EXPECT_TRUE(answer.contains("\"ok\":true")) << answer.toStdString();
+  EXPECT_TRUE(answer.toLower().contains("connection: close"));
+  ASSERT_EQ(stopped.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM SOLISUPRI").toInt(), 0);
+}
+
 TEST(Transport, SigtermEndsTheServerWithASlowClientConnected) {
   QTemporaryDir dir;
   QProcess process;
