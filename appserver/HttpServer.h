@@ -48,7 +48,9 @@ struct HttpResponse {
 struct HttpLimits {
   std::size_t maxBodyBytes = 16 * 1024 * 1024;  // whatever the transfer encoding
   std::size_t maxHeadBytes = 16 * 1024;
-  int headSeconds = 10;      // from the first byte of a request to the end of its head
+  // To the end of a request's head: from the opening of the connection, or from a later
+  // request's first byte.
+  int headSeconds = 10;
   int bodySeconds = 30;      // from the end of the head to the end of the body
   int writeSeconds = 30;     // to write one answer
   int keepAliveSeconds = 5;  // idle between two requests of one connection

@@ -20,7 +20,7 @@ struct ServerOptions {
   MailSettings mail;
   AccessOptions access;
   qsizetype maxBodyBytes = 16 * 1024 * 1024;
-  int headSeconds = 10;         // to send a request's head, from its first byte
+  int headSeconds = 10;         // to send a request's head (see HttpLimits)
   int readTimeoutSeconds = 30;  // to send a request's body; to take in an answer
   int workerThreads = 16;       // run the calls; an idle or slow connection holds none
   int keepAliveSeconds = 5;     // a connection idle this long between calls is closed

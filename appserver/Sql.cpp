@@ -69,7 +69,7 @@ void Sql::fail(const QSqlError& error) const {
   throw DatabaseFailure(error, isTransient(error));
 }
 
-Sql::Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache, std::mutex* writer)
+Sql::Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache, WriterQueue* writer)
     : db_(db), dialect_(dialect), cache_(cache), writer_(writer) {
   // Statements built for one filter's list sizes would pile up; no statement runs now.
   constexpr size_t kMaxCached = 200;
@@ -224,7 +224,7 @@ void Sql::inTransaction(const std::function<void()>& work) {
   constexpr int kAttempts = 25;
   const bool serialized = dialect_ == db::Dialect::Sqlite && writer_;
   for (int attempt = 1;; ++attempt) {
-    std::unique_lock<std::mutex> writing;
+    std::unique_lock<WriterQueue> writing;
     if (serialized) writing = std::unique_lock(*writer_);
     bool begun = false;
     try {

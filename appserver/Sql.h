@@ -7,10 +7,10 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 
 #include "appserver/SqliteReader.h"
+#include "appserver/WriterQueue.h"
 #include "host/data/FieldTypes.h"
 #include "host/data/RecordPacket.h"
 #include "host/db/DatabaseUrl.h"
@@ -71,7 +71,7 @@ class Sql {
   // `cache`: the connection's prepared statements; null: prepare every time. `writer`: the lock
   // that serializes this server's writing transactions on SQLite; null: none.
   Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache = nullptr,
-      std::mutex* writer = nullptr);
+      WriterQueue* writer = nullptr);
 
   db::Dialect dialect() const { return dialect_; }
   QSqlDatabase& database() { return db_; }
@@ -105,7 +105,7 @@ class Sql {
   QSqlDatabase& db_;
   db::Dialect dialect_;
   StatementCache* cache_;
-  std::mutex* writer_;
+  WriterQueue* writer_;
 };
 
 }  // namespace rqm::appserver

@@ -4,9 +4,9 @@
 
 #include <QSqlDatabase>
 #include <atomic>
-#include <mutex>
 
 #include "appserver/Sql.h"
+#include "appserver/WriterQueue.h"
 #include "host/db/DatabaseUrl.h"
 
 namespace rqm::appserver {
@@ -20,13 +20,13 @@ class ThreadDatabase {
   StatementCache& statements();
   db::Dialect dialect() const { return url_.dialect; }
   // Taken by every writing transaction on SQLite before it begins: the server's writers queue
-  // here, in order, instead of retrying against the database's busy lock.
-  std::mutex& writer() { return writer_; }
+  // here, in the order they came, instead of retrying against the database's busy lock.
+  WriterQueue& writer() { return writer_; }
 
  private:
   db::DatabaseUrl url_;
   quint64 id_;
-  std::mutex writer_;
+  WriterQueue writer_;
   static std::atomic<quint64> nextId_;
 };
 
