@@ -1,23 +1,39 @@
-// The log-in of the demo: the operator is chosen from the registered ones.
+// The log-in of the demo: the operator is chosen from the registered ones and signs in with his
+// password, which the dialog checks before it closes.
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 #include "shell/DemoSession.h"
 
+class QLabel;
+class QLineEdit;
 class QListWidget;
 
 namespace rqm::shell {
 
 class LoginDialog : public QDialog {
  public:
-  LoginDialog(const QList<OperatorEntry>& operators, QWidget* parent = nullptr);
-  // The chosen operator, after accept.
+  // Checks an operator's password: empty when it signs him in, else why not.
+  using PasswordCheck =
+      std::function<QString(const QString& operatorCode, const QString& password)>;
+
+  // `given`: the operator the settings named, the only one offered; empty: every registered one.
+  LoginDialog(const QList<OperatorEntry>& operators, const QString& given, PasswordCheck check,
+              QWidget* parent = nullptr);
+  // The chosen operator and his password, after accept.
   OperatorEntry chosen() const;
+  QString password() const;
+
+  void accept() override;
 
  private:
   QList<OperatorEntry> operators_;
+  PasswordCheck check_;
   QListWidget* list_;
+  QLineEdit* password_;
+  QLabel* refusal_;
 };
 
 }  // namespace rqm::shell

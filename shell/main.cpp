@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QLocale>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "host/data/Exceptions.h"
 #include "host/db/dtmDBGeral.h"
 #include "host/forms/TApplication.h"
+#include "host/net/TNetConnection.h"
 #include "host/services/PackageLoader.h"
 #include "shell/DemoSession.h"
 #include "shell/LoginDialog.h"
@@ -41,8 +43,29 @@ void fillDemoDefaults(ShellSettings& settings, const DemoSession& demo) {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
+// Signs `operatorCode` in to the application server of `settings` with `password`: empty when
+// the server lets him in, else the server's reason.
+QString checkPassword(const Ambiente::Settings& settings, const QString& operatorCode,
+                      const QString& password) {
+  TNetConnection connection;
+  connection.ServerName = QStringLiteral("Rqm00500.rdmSoliSupri");
+  connection.Host = settings.webURL;
+  connection.Port = settings.webPort;
+  connection.Operator = operatorCode;
+  connection.Password = password;
+  try {
+    connection.Open();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  connection.Close();
+  return {};
+}
+
 // The operator: the given one (checked against the registered ones when there are any), or the
-// one chosen on the log-in dialog. False when the person left the log-in.
+// one chosen on the log-in dialog. The demo's dialog asks for the password and checks it with
+// the server; without a person the demo signs in with the demo operator's documented password.
+// False when the person left the log-in.
 bool logIn(ShellSettings& settings, bool unattended) {
   const QList<OperatorEntry> operators = registeredOperators();
   Ambiente::Settings& a = settings.ambiente;
@@ -52,22 +75,33 @@ bool logIn(ShellSettings& settings, bool unattended) {
       if (op.code == QLatin1String("ADMIN")) a.operador = op.code;
     settings.operatorGiven = true;
   }
+  const bool asksPassword = settings.demo && !unattended;
   if (settings.operatorGiven) {
-    for (const OperatorEntry& op : operators)
-      if (op.code == a.operador) {
-        if (a.nomeOperador.isEmpty()) a.nomeOperador = op.name;
-        return true;
-      }
-    if (operators.isEmpty()) return true;
-    throw Exception(QStringLiteral("Operator %1 is not registered in %2.")
-                        .arg(a.operador, settings.databaseUrl));
+    const auto registered =
+        std::find_if(operators.begin(), operators.end(),
+                     [&](const OperatorEntry& op) { return op.code == a.operador; });
+    if (registered == operators.end() && !operators.isEmpty())
+      throw Exception(QStringLiteral("Operator %1 is not registered in %2.")
+                          .arg(a.operador, settings.databaseUrl));
+    if (registered != operators.end() && a.nomeOperador.isEmpty())
+      a.nomeOperador = registered->name;
+    if (!asksPassword) {
+      // The demo operators' passwords are their codes in lower case followed by "-demo".
+      if (settings.demo && a.senha.isEmpty())
+        a.senha = a.operador.toLower() + QStringLiteral("-demo");
+      return true;
+    }
   }
   if (operators.isEmpty())
     throw Exception(QStringLiteral("No operator: give --operator or Operador in the INI file."));
-  LoginDialog login(operators);
+  LoginDialog login(operators, settings.operatorGiven ? a.operador : QString(),
+                    [&a](const QString& code, const QString& password) {
+                      return checkPassword(a, code, password);
+                    });
   if (login.exec() != QDialog::Accepted) return false;
   a.operador = login.chosen().code;
   a.nomeOperador = login.chosen().name;
+  a.senha = login.password();
   return true;
 }
 
@@ -94,10 +128,6 @@ int run(QApplication& app, ShellSettings settings) {
   }
   const bool unattended = !settings.screenshotFile.isEmpty();
   if (!logIn(settings, unattended)) return 0;
-  // The demo's operators have documented passwords (their code in lower case and "-demo"); a
-  // real installation takes the password from RQM_PASSWORD(_FILE), never from a command line.
-  if (settings.demo && settings.ambiente.senha.isEmpty())
-    settings.ambiente.senha = settings.ambiente.operador.toLower() + QStringLiteral("-demo");
   Ambiente::Configure(settings.ambiente);
 
   rqm::PackageLoader package(settings.packagePath);

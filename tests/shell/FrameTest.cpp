@@ -1,5 +1,7 @@
 // The multi-document frame: forms shown in it become child windows, closing a child window
 // closes (hides) its form, and the frame closes only when its forms let it.
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -75,19 +77,61 @@ TEST_F(FrameTest, TheFrameClosesOnlyWhenItsFormsLetIt) {
 
 namespace {
 
-TEST(LoginDialogTest, TheOperatorIsChosenWithTheKeyboard) {
+// The password check of the dialog: the demo's rule, and who was asked.
+struct FakeSignIn {
+  QStringList asked;
+  QString operator()(const QString& code, const QString& password) {
+    asked.append(code + QLatin1Char('/') + password);
+    return password == code.toLower() + QStringLiteral("-demo") ? QString()
+                                                                : QStringLiteral("Senha inválida.");
+  }
+};
+
+TEST(LoginDialogTest, TheOperatorIsChosenAndSignsInWithHisPasswordUsingTheKeyboard) {
   rqm::test::qtApplication();
-  rqm::shell::LoginDialog login({{"ADMIN", "Administrador"}, {"ANA", "Ana Paula Souza"}});
+  FakeSignIn signIn;
+  rqm::shell::LoginDialog login({{"ADMIN", "Administrador"}, {"ANA", "Ana Paula Souza"}}, {},
+                                std::ref(signIn));
   QTimer::singleShot(0, &login, [&login] {
     auto* list = login.findChild<QListWidget*>();
-    if (!list) return login.reject();
+    auto* password = login.findChild<QLineEdit*>(QStringLiteral("password"));
+    if (!list || !password) return login.reject();
     EXPECT_EQ(login.focusWidget(), list);
     QTest::keyClick(list, Qt::Key_Down);
-    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Return);  // no password yet: nothing happens
+    EXPECT_TRUE(login.isVisible());
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(login.focusWidget(), password);
+    QTest::keyClicks(password, "errada");
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_TRUE(login.isVisible()) << "a refused password keeps the dialog";
+    EXPECT_TRUE(login.findChild<QLabel*>(QStringLiteral("refusal"))->isVisible());
+    EXPECT_EQ(password->text(), "");
+    QTest::keyClicks(password, "ana-demo");
+    QTest::keyClick(password, Qt::Key_Return);
   });
   EXPECT_EQ(login.exec(), QDialog::Accepted);
   EXPECT_EQ(login.chosen().code, "ANA");
   EXPECT_EQ(login.chosen().name, "Ana Paula Souza");
+  EXPECT_EQ(login.password(), "ana-demo");
+  EXPECT_EQ(signIn.asked, QStringList({"ANA/errada", "ANA/ana-demo"}));
+}
+
+TEST(LoginDialogTest, AGivenOperatorIsTheOnlyOneOfferedAndTheFocusWaitsOnHisPassword) {
+  rqm::test::qtApplication();
+  FakeSignIn signIn;
+  rqm::shell::LoginDialog login({{"ADMIN", "Administrador"}, {"ANA", "Ana Paula Souza"}},
+                                QStringLiteral("ADMIN"), std::ref(signIn));
+  QTimer::singleShot(0, &login, [&login] {
+    auto* password = login.findChild<QLineEdit*>(QStringLiteral("password"));
+    if (!password) return login.reject();
+    EXPECT_EQ(login.findChild<QListWidget*>()->count(), 1);
+    EXPECT_EQ(login.focusWidget(), password);
+    QTest::keyClicks(password, "admin-demo");
+    QTest::keyClick(password, Qt::Key_Return);
+  });
+  EXPECT_EQ(login.exec(), QDialog::Accepted);
+  EXPECT_EQ(login.chosen().code, "ADMIN");
 }
 
 }  // namespace
