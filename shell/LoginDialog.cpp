@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "host/net/TNetConnection.h"
+
 namespace rqm::shell {
 
 LoginDialog::LoginDialog(const QList<OperatorEntry>& operators, const QString& given,
@@ -72,6 +74,23 @@ void LoginDialog::accept() {
     return;
   }
   QDialog::accept();
+}
+
+QString signInCheck(const QString& host, int port, const QString& operatorCode,
+                    const QString& password) {
+  TNetConnection connection;
+  connection.ServerName = QStringLiteral("Rqm00500.rdmSoliSupri");
+  connection.Host = host;
+  connection.Port = port;
+  connection.Operator = operatorCode;
+  connection.Password = password;
+  try {
+    connection.Open();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  connection.Close();
+  return {};
 }
 
 }  // namespace rqm::shell

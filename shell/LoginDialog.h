@@ -36,4 +36,9 @@ class LoginDialog : public QDialog {
   QLabel* refusal_;
 };
 
+// Signs `operatorCode` in to the application server at `host`:`port` with `password` and
+// signs him out again: empty when the server lets him in, else the server's reason.
+QString signInCheck(const QString& host, int port, const QString& operatorCode,
+                    const QString& password);
+
 }  // namespace rqm::shell

@@ -10,7 +10,6 @@
 #include "host/data/Exceptions.h"
 #include "host/db/dtmDBGeral.h"
 #include "host/forms/TApplication.h"
-#include "host/net/TNetConnection.h"
 #include "host/services/PackageLoader.h"
 #include "shell/DemoSession.h"
 #include "shell/LoginDialog.h"
@@ -41,25 +40,6 @@ void fillDemoDefaults(ShellSettings& settings, const DemoSession& demo) {
   // (the C locale) amounts show as they would on theirs.
   if (QLocale::system().language() == QLocale::C)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-}
-
-// Signs `operatorCode` in to the application server of `settings` with `password`: empty when
-// the server lets him in, else the server's reason.
-QString checkPassword(const Ambiente::Settings& settings, const QString& operatorCode,
-                      const QString& password) {
-  TNetConnection connection;
-  connection.ServerName = QStringLiteral("Rqm00500.rdmSoliSupri");
-  connection.Host = settings.webURL;
-  connection.Port = settings.webPort;
-  connection.Operator = operatorCode;
-  connection.Password = password;
-  try {
-    connection.Open();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  connection.Close();
-  return {};
 }
 
 // The operator: the given one (checked against the registered ones when there are any), or the
@@ -96,7 +76,7 @@ bool logIn(ShellSettings& settings, bool unattended) {
     throw Exception(QStringLiteral("No operator: give --operator or Operador in the INI file."));
   LoginDialog login(operators, settings.operatorGiven ? a.operador : QString(),
                     [&a](const QString& code, const QString& password) {
-                      return checkPassword(a, code, password);
+                      return signInCheck(a.webURL, a.webPort, code, password);
                     });
   if (login.exec() != QDialog::Accepted) return false;
   a.operador = login.chosen().code;

@@ -11,6 +11,7 @@
 #include "filter/Cli_Rqm00501.h"
 #include "shell/FormView.h"
 #include "shell/GridView.h"
+#include "shell/LoginDialog.h"
 #include "shell/OffThreadCalls.h"
 #include "shell/QtUserInterface.h"
 #include "shell/SearchDialog.h"
@@ -301,6 +302,18 @@ TEST_F(ScreenViewTest, AnOperatorCreatesARequestFromATypesDefaultLines) {
                 .toInt(),
             3);
   view.reset();
+}
+
+// What the demo's log-in dialog checks a password with: a sign-in to the application server.
+TEST_F(ScreenViewTest, TheLogInsPasswordCheckSignsInToTheServer) {
+  const int port = server().port();
+  EXPECT_EQ(rqm::shell::signInCheck(QStringLiteral("127.0.0.1"), port, QStringLiteral("ADMIN"),
+                                    QStringLiteral("admin-demo")),
+            QString());
+  const QString refused = rqm::shell::signInCheck(
+      QStringLiteral("127.0.0.1"), port, QStringLiteral("ADMIN"), QStringLiteral("ana-demo"));
+  EXPECT_FALSE(refused.isEmpty());
+  EXPECT_TRUE(refused.contains(QStringLiteral("ADMIN"))) << refused.toStdString();
 }
 
 // The filter dialog and its search on the desktop's own dialogs, used with the mouse and the
