@@ -107,6 +107,7 @@ TEST(LoginDialogTest, TheOperatorIsChosenAndSignsInWithHisPasswordUsingTheKeyboa
     EXPECT_TRUE(login.isVisible()) << "a refused password keeps the dialog";
     EXPECT_TRUE(login.findChild<QLabel*>(QStringLiteral("refusal"))->isVisible());
     EXPECT_EQ(password->text(), "");
+    EXPECT_TRUE(login.grab().save(rqm::test::screenshotDir() + "/login-refused.png"));
     QTest::keyClicks(password, "ana-demo");
     QTest::keyClick(password, Qt::Key_Return);
   });
