@@ -10,6 +10,7 @@
 #include "appserver/HttpServer.h"
 #include "appserver/Refusal.h"
 #include "appserver/RpcEndpoint.h"
+#include "appserver/SessionEndpoint.h"
 #include "appserver/SoliSupriModule.h"
 #include "appserver/ThreadDatabase.h"
 #include "db/Schema.h"
@@ -52,6 +53,7 @@ struct AppServer::Impl {
   ServerOptions options;
   std::unique_ptr<ThreadDatabase> database;
   std::unique_ptr<RpcEndpoint> endpoint;
+  std::unique_ptr<SessionEndpoint> sessions;
   std::unique_ptr<CallGate> gate;
   std::unique_ptr<HttpServer> http;
   std::string rpcPath;
@@ -61,6 +63,7 @@ struct AppServer::Impl {
   HttpResponse route(const HttpRequest& request) const {
     const std::string_view path = pathOf(request.target);
     if (path == "/health" && request.method == "GET") return json(200, R"({"status":"ok"})");
+    if (path == "/session") return session(request);
     if (path != rpcPath)
       return errorAnswer(404, rpc::kNotFound,
                          QStringLiteral("calls are POST /rpc/%1").arg(kSoliSupriModule));
@@ -89,6 +92,31 @@ struct AppServer::Impl {
                                          .arg(timer.elapsed())
                                          .arg(reply.outcome);
     return json(reply.httpStatus, std::move(reply.body));
+  }
+
+  // Signing in (POST) and out (DELETE); the token guards it as it guards the calls.
+  HttpResponse session(const HttpRequest& request) const {
+    if (!gate->tokenMatches(request.headers))
+      return errorAnswer(401, rpc::kUnauthorized, QStringLiteral("missing or wrong token"));
+    const auto header = [&](const char* name) {
+      const std::string_view value = request.headers.value(name);
+      return QString::fromUtf8(value.data(), qsizetype(value.size()));
+    };
+    SessionEndpoint::Answer answer;
+    if (request.method == "POST")
+      answer = sessions->signIn(
+          QByteArray::fromStdString(request.body),
+          sessions->callerAddress(QString::fromStdString(request.peer), header("X-Real-IP")));
+    else if (request.method == "DELETE")
+      answer = sessions->signOut(header(kSessionHeader));
+    else
+      return errorAnswer(405, rpc::kNotFound,
+                         QStringLiteral("sign in with POST /session, out with DELETE /session"));
+    HttpResponse response = json(answer.httpStatus, answer.body);
+    if (answer.retryAfterSeconds > 0)
+      response.headers.emplace_back("Retry-After", std::to_string(answer.retryAfterSeconds));
+    response.delayMs = answer.delayMs;
+    return response;
   }
 
   // Runs on the network thread: requests the server refuses before they reach a worker.
@@ -131,18 +159,25 @@ void AppServer::start() {
     {
       QSqlDatabase probe = db::openConnection(url, probeName);
       const bool ready = schema::hasSchema(probe);
+      const bool withAccess =
+          probe.tables().contains(QStringLiteral("SENHAOPER"), Qt::CaseInsensitive);
       probe.close();
-      if (!ready) {
+      if (!ready || !withAccess) {
         QSqlDatabase::removeDatabase(probeName);
         throw Exception(
-            QStringLiteral("The database %1 has no request tables.").arg(url.display()));
+            ready ? QStringLiteral("The database %1 has no sign-in tables (SENHAOPER, SESSAOOPER, "
+                                   "LIMITEUSO, CHAVECONFIRMA); create them from "
+                                   "db/<dialect>/schema.sql.")
+                        .arg(url.display())
+                  : QStringLiteral("The database %1 has no request tables.").arg(url.display()));
       }
     }
     QSqlDatabase::removeDatabase(probeName);
   }
   d.database = std::make_unique<ThreadDatabase>(url);
   d.endpoint = std::make_unique<RpcEndpoint>(d.options, *d.database);
-  d.gate = std::make_unique<CallGate>(d.options, *d.database);
+  d.sessions = std::make_unique<SessionEndpoint>(d.options, *d.database);
+  d.gate = std::make_unique<CallGate>(d.options, *d.database, *d.sessions);
   d.rpcPath = "/rpc/" + kSoliSupriModule.toStdString();
 
   HttpLimits limits;

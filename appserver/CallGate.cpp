@@ -43,8 +43,9 @@ std::optional<std::string_view> credentials(std::string_view header, std::string
 
 }  // namespace
 
-CallGate::CallGate(const ServerOptions& options, ThreadDatabase& database)
-    : options_(options), database_(database), token_(options.token.toUtf8()) {}
+CallGate::CallGate(const ServerOptions& options, ThreadDatabase& database,
+                   SessionEndpoint& sessions)
+    : options_(options), database_(database), sessions_(sessions), token_(options.token.toUtf8()) {}
 
 bool CallGate::tokenMatches(const HttpHeaders& headers) const {
   if (token_.isEmpty()) return true;
@@ -61,9 +62,17 @@ Admission CallGate::admit(const HttpHeaders& headers) const {
     admission.message = QStringLiteral("missing or wrong token");
     return admission;
   }
-  const std::string_view code = headers.value("X-Rqm-Operator");
-  admission.admitted = true;
-  admission.operatorCode = QString::fromUtf8(code.data(), qsizetype(code.size()));
+  const auto header = [&](const char* name) {
+    const std::string_view value = headers.value(name);
+    return QString::fromUtf8(value.data(), qsizetype(value.size()));
+  };
+  const SessionEndpoint::Caller caller =
+      sessions_.authenticate(header(kSessionHeader), header("X-Rqm-Operator"));
+  admission.admitted = caller.admitted;
+  admission.operatorCode = caller.operatorCode;
+  admission.httpStatus = caller.httpStatus;
+  admission.rpcCode = caller.rpcCode;
+  admission.message = caller.message;
   return admission;
 }
 

@@ -8,13 +8,14 @@
 
 #include "appserver/HttpServer.h"
 #include "appserver/ServerOptions.h"
+#include "appserver/SessionEndpoint.h"
 #include "appserver/ThreadDatabase.h"
 
 namespace rqm::appserver {
 
 struct Admission {
   bool admitted = false;
-  QString operatorCode;  // the caller's operator when admitted; may be empty
+  QString operatorCode;  // the operator of the caller's session when admitted
   // When refused: the HTTP status and JSON-RPC error of the answer.
   int httpStatus = 401;
   int rpcCode = 0;
@@ -23,14 +24,16 @@ struct Admission {
 
 class CallGate {
  public:
-  CallGate(const ServerOptions& options, ThreadDatabase& database);
+  CallGate(const ServerOptions& options, ThreadDatabase& database, SessionEndpoint& sessions);
+  // The token, then the session (header X-Rqm-Session), which names the operator; a header
+  // X-Rqm-Operator must name the same.
   Admission admit(const HttpHeaders& headers) const;
-
- private:
   bool tokenMatches(const HttpHeaders& headers) const;
 
+ private:
   const ServerOptions& options_;
   ThreadDatabase& database_;
+  SessionEndpoint& sessions_;
   QByteArray token_;
 };
 

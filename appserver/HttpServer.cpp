@@ -249,6 +249,9 @@ class Session : public std::enable_shared_from_this<Session> {
     keepAlive_ = message.keep_alive();
     version_ = message.version();
     HttpRequest request;
+    beast::error_code unknown;
+    const auto remote = stream_.socket().remote_endpoint(unknown);
+    if (!unknown) request.peer = remote.address().to_string();
     request.method = std::string(message.method_string());
     request.target = std::string(message.target());
     for (const auto& field : message)
@@ -266,6 +269,7 @@ class Session : public std::enable_shared_from_this<Session> {
       response = server_.refusal(500);
     }
     if (pieces.started()) return endPieces(pieces, response.body);
+    if (response.delayMs > 0) return answerLater(std::move(response));
     answer(std::move(response), false);
   }
 
@@ -326,6 +330,16 @@ class Session : public std::enable_shared_from_this<Session> {
     readHead(false);
   }
 
+  // The loop goes on serving other connections meanwhile.
+  void answerLater(HttpResponse response) {
+    auto timer = std::make_shared<asio::steady_timer>(stream_.get_executor(),
+                                                      milliseconds(response.delayMs));
+    auto later = std::make_shared<HttpResponse>(std::move(response));
+    timer->async_wait([self = shared_from_this(), timer, later](beast::error_code) {
+      self->answer(std::move(*later), false);
+    });
+  }
+
   void refuseOrClose(beast::error_code ec) {
     if (ec == http::error::body_limit) return refuse(413);
     if (ec == http::error::header_limit) return refuse(431);
@@ -344,6 +358,8 @@ class Session : public std::enable_shared_from_this<Session> {
     auto bytes = std::make_shared<QByteArray>(std::move(response.body));
     auto message = std::make_shared<http::response<http::span_body<const char>>>(
         http::int_to_status(unsigned(response.status)), version_);
+    for (const auto& [name, value] : response.headers)
+      message->set(name, value);
     if (response.status != 204) {
       message->set(http::field::content_type, response.contentType);
       message->body() = beast::span<const char>(bytes->constData(), std::size_t(bytes->size()));

@@ -31,6 +31,7 @@ class HttpHeaders {
 };
 
 struct HttpRequest {
+  std::string peer;    // the caller's address
   std::string method;  // "POST", "GET", ...
   std::string target;  // the path, with its query if any
   HttpHeaders headers;
@@ -44,6 +45,9 @@ struct HttpResponse {
   int status = 200;
   std::string contentType = "application/json";
   QByteArray body;  // empty with 204; sent as it is, without a copy
+  std::vector<std::pair<std::string, std::string>> headers;  // more header lines
+  // Answered this much later, without holding the connection's thread (a refused sign-in).
+  int delayMs = 0;
 };
 
 struct HttpLimits {

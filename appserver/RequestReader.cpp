@@ -57,6 +57,17 @@ const QStringList& requestColumns() {
   return columns;
 }
 
+// The requests an operator may see: those he raised, those of suppliers he approves for, and
+// those of the supply types he is registered for. Binds the operator three times.
+QString visibleToOperator() {
+  return QStringLiteral(
+      "(s.CDOPERSOLI = ?"
+      " OR EXISTS (SELECT 1 FROM OPERAPROVSUPRI ap"
+      " WHERE ap.CDFORNECED = s.CDFORNBENEF AND ap.CDGERENTEAPROV = ?)"
+      " OR EXISTS (SELECT 1 FROM OPERTIPOSUPRI ot"
+      " WHERE ot.CDTIPOSUPRI = s.CDTIPOSUPRI AND ot.CDOPERADOR = ?))");
+}
+
 QString placeholders(qsizetype count) {
   QStringList marks(count, QStringLiteral("?"));
   return marks.join(QLatin1Char(','));
@@ -84,12 +95,8 @@ void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
                           " LEFT JOIN OPERADOR op ON op.CDOPERADOR = s.CDOPERSOLI"
                           " LEFT JOIN FORNECEDOR fo ON fo.CDFORNECED = s.CDFORNBENEF"
                           " LEFT JOIN CLIENTE cl ON cl.CDCLIENTE = s.CDCLIENTE"
-                          " WHERE (s.CDOPERSOLI = ?"
-                          " OR EXISTS (SELECT 1 FROM OPERAPROVSUPRI ap"
-                          " WHERE ap.CDFORNECED = s.CDFORNBENEF AND ap.CDGERENTEAPROV = ?)"
-                          " OR EXISTS (SELECT 1 FROM OPERTIPOSUPRI ot"
-                          " WHERE ot.CDTIPOSUPRI = s.CDTIPOSUPRI AND ot.CDOPERADOR = ?))")
-                          .arg(select.join(QLatin1Char(',')));
+                          " WHERE %2")
+                          .arg(select.join(QLatin1Char(',')), visibleToOperator());
   QVariantList values{filter.operatorCode, filter.operatorCode, filter.operatorCode};
   const auto restrict = [&](const QString& column, const QStringList& keys) {
     if (keys.isEmpty()) return;
@@ -112,6 +119,22 @@ void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
   }
   statement += QStringLiteral(" ORDER BY s.CDFILISOLI, s.NRSOLISUPRI");
   sql_.writePacket(statement, values, requestFields(), columnOf, out);
+}
+
+RequestReader::Visibility RequestReader::visibility(const QString& branch, const QString& number,
+                                                    const QString& operatorCode) {
+  {
+    Statement visible = sql_.run(
+        QStringLiteral(
+            "SELECT 1 FROM SOLISUPRI s WHERE s.CDFILISOLI = ? AND s.NRSOLISUPRI = ? AND ") +
+            visibleToOperator(),
+        {branch, number, operatorCode, operatorCode, operatorCode});
+    if (visible.next()) return Visibility::Visible;
+  }
+  Statement exists =
+      sql_.run(QStringLiteral("SELECT 1 FROM SOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?"),
+               {branch, number});
+  return exists.next() ? Visibility::Hidden : Visibility::Missing;
 }
 
 void RequestReader::items(const QString& branch, const QString& number, QByteArray& out) {

@@ -27,6 +27,10 @@ class RequestReader {
   void items(const QString& branch, const QString& number, QByteArray& out);
   void proposals(const QString& number, QByteArray& out);
 
+  enum class Visibility { Missing, Hidden, Visible };
+  // Whether the request exists and is one the operator's filter would list.
+  Visibility visibility(const QString& branch, const QString& number, const QString& operatorCode);
+
  private:
   Sql& sql_;
 };

@@ -17,21 +17,20 @@ QString dataFolder() {
 }
 
 // A secret file must be the owner's alone.
-QString readSecretFile(const QString& path) {
+QString readSecretFile(const QString& path, const QString& what = QStringLiteral("token")) {
   QFile file(path);
   if (!file.exists())
-    throw Exception(QStringLiteral("The token file %1 does not exist.").arg(path));
+    throw Exception(QStringLiteral("The %1 file %2 does not exist.").arg(what, path));
   const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                       QFileDevice::WriteOther;
   if ((file.permissions() & others) != 0)
-    throw Exception(
-        QStringLiteral("The token file %1 must be readable by its owner only (chmod 600).")
-            .arg(path));
+    throw Exception(QStringLiteral("The %1 file %2 must be readable by its owner only (chmod 600).")
+                        .arg(what, path));
   if (!file.open(QIODevice::ReadOnly))
-    throw Exception(QStringLiteral("Cannot read the token file %1.").arg(path));
-  const QString token = QString::fromUtf8(file.readLine()).trimmed();
-  if (token.isEmpty()) throw Exception(QStringLiteral("The token file %1 is empty.").arg(path));
-  return token;
+    throw Exception(QStringLiteral("Cannot read the %1 file %2.").arg(what, path));
+  const QString secret = QString::fromUtf8(file.readLine()).trimmed();
+  if (secret.isEmpty()) throw Exception(QStringLiteral("The %1 file %2 is empty.").arg(what, path));
+  return secret;
 }
 
 int positive(const QString& text, const QString& option) {
@@ -48,6 +47,10 @@ QString defaultDatabaseUrl() {
   return QStringLiteral("sqlite:") + QDir(dataFolder()).filePath(QStringLiteral("rqm.db"));
 }
 
+QString readPasswordFile(const QString& path) {
+  return readSecretFile(path, QStringLiteral("password"));
+}
+
 CommandLine parseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
@@ -56,7 +59,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
       "as JSON-RPC 2.0 over HTTP (POST /rpc/Rqm00500.rdmSoliSupri). Secrets never go on the "
       "command line:\n"
       "the token comes from RQM_APPSERVER_TOKEN or --token-file, the database password from\n"
-      "RQM_DB_PASSWORD or RQM_DB_PASSWORD_FILE."));
+      "RQM_DB_PASSWORD or RQM_DB_PASSWORD_FILE.\n\n"
+      "rqm-appserver set-password OPERATOR [--password-file PATH] [--database URL] sets an\n"
+      "operator's password, read from the file (mode 600) or the first line of standard input."));
   parser.addHelpOption();
   const QCommandLineOption database(
       {QStringLiteral("d"), QStringLiteral("database")},
@@ -117,8 +122,25 @@ CommandLine parseCommandLine(const QStringList& arguments) {
   const QCommandLineOption maxBody(QStringLiteral("max-request-bytes"),
                                    QStringLiteral("Largest call accepted. Default: 16777216."),
                                    QStringLiteral("bytes"), QStringLiteral("16777216"));
+  const QCommandLineOption sessionIdle(
+      QStringLiteral("session-idle-minutes"),
+      QStringLiteral("A signed-in session unused this long ends. Default: 30."),
+      QStringLiteral("minutes"), QStringLiteral("30"));
+  const QCommandLineOption trustedProxy(
+      QStringLiteral("trusted-proxy"),
+      QStringLiteral("Address of a proxy (nginx) whose X-Real-IP header names the caller, for the "
+                     "sign-in limits per address (may be repeated)."),
+      QStringLiteral("address"));
+  const QCommandLineOption passwordFile(
+      QStringLiteral("password-file"),
+      QStringLiteral("With set-password: the file (mode 600) whose first line is the password."),
+      QStringLiteral("path"));
   parser.addOptions({database, createSchema, demoData, listen, port, tokenFile, smtp, mailFrom,
-                     mailTo, spool, logLevel, threads, maxConnections, maxBody});
+                     mailTo, spool, logLevel, threads, maxConnections, maxBody, sessionIdle,
+                     trustedProxy, passwordFile});
+  parser.addPositionalArgument(QStringLiteral("set-password"),
+                               QStringLiteral("Optional command: set-password OPERATOR."),
+                               QStringLiteral("[set-password OPERATOR]"));
 
   CommandLine line;
   if (!parser.parse(arguments)) throw Exception(parser.errorText());
@@ -127,9 +149,20 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     fputs(qPrintable(parser.helpText()), stdout);
     return line;
   }
-  if (!parser.positionalArguments().isEmpty())
-    throw Exception(
-        QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()));
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() == 2 && positional[0] == QLatin1String("set-password")) {
+    line.setPasswordOf = positional[1];
+  } else if (!positional.isEmpty()) {
+    throw Exception(positional[0] == QLatin1String("set-password")
+                        ? QStringLiteral("set-password needs the operator's code, and only it; "
+                                         "the password comes from --password-file or stdin.")
+                        : QStringLiteral("Unexpected argument: %1").arg(positional.first()));
+  }
+  if (parser.isSet(passwordFile)) {
+    if (line.setPasswordOf.isEmpty())
+      throw Exception(QStringLiteral("--password-file goes with set-password."));
+    line.passwordFile = parser.value(passwordFile);
+  }
 
   ServerOptions& o = line.options;
   o.databaseUrl = parser.isSet(database) ? parser.value(database) : defaultDatabaseUrl();
@@ -158,6 +191,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
   o.workerThreads = std::max(2, positive(parser.value(threads), QStringLiteral("threads")));
   o.maxConnections =
       std::max(1, positive(parser.value(maxConnections), QStringLiteral("max-connections")));
+  o.access.sessionIdleSeconds =
+      60 * std::max(1, positive(parser.value(sessionIdle), QStringLiteral("session-idle-minutes")));
+  o.access.trustedProxies = parser.values(trustedProxy);
   o.maxBodyBytes =
       std::max(1024, positive(parser.value(maxBody), QStringLiteral("max-request-bytes")));
   return line;

@@ -13,11 +13,18 @@ struct CommandLine {
   bool demoData = false;      // with the demo's reference data and requests
   QString logLevel = QStringLiteral("info");
   bool helpShown = false;  // --help or --version printed; nothing to run
+  // "set-password OPERATOR": sets that operator's password, read from --password-file or the
+  // first line of standard input, instead of serving.
+  QString setPasswordOf;
+  QString passwordFile;
 };
 
 // Reads the arguments (the first is the program) and the environment. Throws Exception with a
 // message for the person who started the server.
 CommandLine parseCommandLine(const QStringList& arguments);
+
+// The first line of a file readable by its owner only; throws Exception otherwise.
+QString readPasswordFile(const QString& path);
 
 // sqlite:<the user's data folder>/rqm/rqm.db
 QString defaultDatabaseUrl();

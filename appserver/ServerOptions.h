@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+#include "appserver/AccessOptions.h"
 #include "appserver/MailSettings.h"
 
 namespace rqm::appserver {
@@ -17,6 +18,7 @@ struct ServerOptions {
   int port = kDefaultPort;  // 0: any free port (see AppServer::port)
   QString token;            // empty: no token required
   MailSettings mail;
+  AccessOptions access;
   qsizetype maxBodyBytes = 16 * 1024 * 1024;
   int headSeconds = 10;         // to send a request's head (see HttpLimits)
   int readTimeoutSeconds = 30;  // to send a request's body; to take in an answer

@@ -6,11 +6,13 @@
 #include <QLoggingCategory>
 #include <functional>
 
+#include "appserver/ConfirmKeys.h"
 #include "appserver/DeltaApplier.h"
 #include "appserver/FilterTexts.h"
 #include "appserver/MailNotice.h"
 #include "appserver/Refusal.h"
 #include "appserver/RequestReader.h"
+#include "appserver/UsageLimits.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppServer)
 
@@ -104,7 +106,24 @@ struct Method {
   int arity;
   QList<int> byReference;
   Handler handler;
+  int optionalTrailing = 0;  // arguments after `arity` a caller may leave out
 };
+
+qint64 nowSeconds(const CallContext& context) {
+  return context.options.clock().toSecsSinceEpoch();
+}
+
+// Lines and notices are only of requests the operator's filter would list; a request that does
+// not exist has no lines.
+bool mayRead(CallContext& context, const QString& branch, const QString& number) {
+  requireOperator(context);
+  const auto visibility =
+      RequestReader(context.sql).visibility(branch, number, context.operatorCode);
+  if (visibility == RequestReader::Visibility::Hidden)
+    throw Refusal(
+        QStringLiteral("Operador não tem permissão para ver a solicitação de suprimento."));
+  return visibility == RequestReader::Visibility::Visible;
+}
 
 void getFiltroSoliSupri(const RpcArguments& params, CallContext& context, QByteArray& out) {
   RequestFilter filter;
@@ -112,10 +131,10 @@ void getFiltroSoliSupri(const RpcArguments& params, CallContext& context, QByteA
   filter.from = date(params, 3);
   filter.to = date(params, 4);
   const QString argumentOperator = text(params, 5);
-  filter.operatorCode = context.operatorCode.isEmpty() ? argumentOperator : context.operatorCode;
+  requireOperator(context);
+  filter.operatorCode = context.operatorCode;
   if (!argumentOperator.isEmpty() && argumentOperator != filter.operatorCode)
     throw Refusal(QStringLiteral("O operador da chamada não é o operador conectado."));
-  if (filter.operatorCode.isEmpty()) requireOperator(context);
   filter.supplyTypes = parseListText(types, QStringLiteral("tipos de suprimento"));
   filter.suppliers = parseListText(suppliers, QStringLiteral("fornecedores"));
   filter.situations = parseSituationText(situations);
@@ -128,11 +147,20 @@ void getFiltroSoliSupri(const RpcArguments& params, CallContext& context, QByteA
 void getItens(const RpcArguments& params, CallContext& context, QByteArray& out) {
   const QString branch = key(params, 0, 4, "CDFILISOLI");
   const QString number = key(params, 1, 10, "NRSOLISUPRI");
-  successWith(out, [&](QByteArray& o) { RequestReader(context.sql).items(branch, number, o); });
+  // A request the operator's filter would not list is refused; one that does not exist has none.
+  const bool readable = (branch.isEmpty() && number.isEmpty()) || mayRead(context, branch, number);
+  successWith(out, [&](QByteArray& o) {
+    if (readable)
+      RequestReader(context.sql).items(branch, number, o);
+    else
+      RequestReader(context.sql).items({}, {}, o);
+  });
 }
 
 void getProposta(const RpcArguments& params, CallContext& context, QByteArray& out) {
   const QString number = key(params, 0, 20, "NRPROPOSFAS");
+  // Proposals are reference data that a new request picks from: any signed-in operator reads them.
+  requireOperator(context);
   successWith(out, [&](QByteArray& o) { RequestReader(context.sql).proposals(number, o); });
 }
 
@@ -148,8 +176,47 @@ QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& 
   return success(QJsonValue(key));
 }
 
+// A confirm with a key (third argument) is applied once: the same key again returns the answer
+// stored with it, whichever instance stored it. Database failures store nothing, so that the
+// repeat may succeed.
+QByteArray keyedConfirm(CallContext& context, const QString& confirmKey,
+                        const std::optional<RecordPacket>& requests,
+                        const std::optional<RecordPacket>& items) {
+  ConfirmKeys::checkKey(confirmKey);
+  requireOperator(context);
+  ConfirmKeys keys(context.sql, nowSeconds(context));
+  if (auto first = keys.answerOf(confirmKey, context.operatorCode)) return *first;
+  QByteArray answer;
+  try {
+    context.sql.inTransaction([&] {
+      DeltaApplier applier(context.sql, context.operatorCode, context.options.clock());
+      answer = success(
+          QJsonValue(applier.apply(requests ? &*requests : nullptr, items ? &*items : nullptr)));
+      keys.store(confirmKey, context.operatorCode, answer);
+    });
+    return answer;
+  } catch (const Refusal& refusal) {
+    answer = failure(refusal.Message().left(ConfirmKeys::kMaxAnswer / 4));
+  } catch (const DatabaseFailure&) {
+    // A repeat that ran alongside the first stored its key first: its answer is the answer.
+    if (auto first = keys.answerOf(confirmKey, context.operatorCode)) return *first;
+    throw;
+  }
+  try {
+    keys.store(confirmKey, context.operatorCode, answer);
+  } catch (const DatabaseFailure&) {
+    if (auto first = keys.answerOf(confirmKey, context.operatorCode)) return *first;
+    throw;
+  }
+  return answer;
+}
+
 void confirmaSoli(const RpcArguments& params, CallContext& context, QByteArray& out) {
-  out += applyDeltas(context, packet(params, 0), packet(params, 1));
+  const auto requests = packet(params, 0), items = packet(params, 1);
+  const QString confirmKey = params.size() > 2 ? text(params, 2) : QString();
+  out += confirmKey.isEmpty() || (!requests && !items)
+             ? applyDeltas(context, requests, items)
+             : keyedConfirm(context, confirmKey, requests, items);
 }
 
 void setSoliSupri(const RpcArguments& params, CallContext& context, QByteArray& out) {
@@ -173,6 +240,15 @@ void enviaEmail(const RpcArguments& params, CallContext& context, QByteArray& ou
   args.supplier = key(params, 2, 21, "CDFORNBENEF");
   args.situation = key(params, 3, 1, "IDSITUSOLISUP");
   args.raiser = key(params, 4, 12, "CDOPERSOLI");
+  mayRead(context, args.branch, args.number);
+  const AccessOptions& access = context.options.access;
+  UsageLimits limits(context.sql, nowSeconds(context));
+  const QString counter = QStringLiteral("aviso-oper:") + context.operatorCode;
+  if (limits.add(counter, access.noticeWindowSeconds) > access.noticesPerWindow)
+    throw Refusal(QStringLiteral(
+                      "O limite de %1 avisos por e-mail foi atingido. Tente de novo em %2 minutos.")
+                      .arg(access.noticesPerWindow)
+                      .arg((limits.secondsLeft(counter, access.noticeWindowSeconds) + 59) / 60));
   out +=
       jsonText(MailNotice(context.sql, context.options.mail, context.options.clock()).send(args));
 }
@@ -182,7 +258,7 @@ const QList<Method>& methods() {
       {QStringLiteral("GetFiltroSoliSupri"), 6, {0, 1, 2}, getFiltroSoliSupri},
       {QStringLiteral("getItens"), 2, {}, getItens},
       {QStringLiteral("SetSoliSupri"), 1, {}, setSoliSupri},
-      {QStringLiteral("ConfirmaSoli"), 2, {0, 1}, confirmaSoli},
+      {QStringLiteral("ConfirmaSoli"), 2, {0, 1}, confirmaSoli, 1},
       {QStringLiteral("EnviaEmail"), 5, {}, enviaEmail},
       {QStringLiteral("getProposta"), 1, {}, getProposta},
       {QStringLiteral("SetItens"), 1, {}, setItens}};
@@ -211,11 +287,16 @@ MethodAnswer SoliSupriModule::call(const QString& name, const RpcArguments& para
     if (m.name == name) method = &m;
   if (!method)
     throw RpcFault(rpc::kMethodNotFound, QStringLiteral("method not found: %1").arg(name));
-  if (params.size() != method->arity)
-    throw RpcFault(rpc::kInvalidParams, QStringLiteral("%1 takes %2 arguments, %3 given")
-                                            .arg(name)
-                                            .arg(method->arity)
-                                            .arg(params.size()));
+  if (params.size() < method->arity || params.size() > method->arity + method->optionalTrailing)
+    throw RpcFault(
+        rpc::kInvalidParams,
+        QStringLiteral("%1 takes %2 arguments, %3 given")
+            .arg(name)
+            .arg(method->optionalTrailing ? QStringLiteral("%1 or %2")
+                                                .arg(method->arity)
+                                                .arg(method->arity + method->optionalTrailing)
+                                          : QString::number(method->arity))
+            .arg(params.size()));
   MethodAnswer answer;
   // By-reference arguments go back as they came (the method leaves them as they are).
   answer.out = "[";
@@ -236,9 +317,10 @@ MethodAnswer SoliSupriModule::call(const QString& name, const RpcArguments& para
   };
   try {
     method->handler(params, context, value);
-    answer.outcome = isMail && QByteArrayView(value).sliced(start) != QByteArrayView("\"OK\"")
-                         ? QStringLiteral("refused")
-                         : QStringLiteral("ok");
+    const QByteArrayView written = QByteArrayView(value).sliced(start);
+    const bool refused =
+        isMail ? written != QByteArrayView("\"OK\"") : written.startsWith("{\"ok\":false");
+    answer.outcome = refused ? QStringLiteral("refused") : QStringLiteral("ok");
   } catch (const Refusal& refusal) {
     fail(refusal.Message());
     answer.outcome = QStringLiteral("refused");

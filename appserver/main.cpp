@@ -1,15 +1,19 @@
 // rqm-appserver: runs the application server until SIGINT or SIGTERM.
 #include <malloc.h>
 #include <pthread.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
+
 #include <csignal>
 #include <cstdio>
 
 #include "appserver/AppServer.h"
+#include "appserver/Passwords.h"
+#include "appserver/Refusal.h"
 #include "appserver/ServerCommandLine.h"
 #include "db/Schema.h"
 #include "host/data/Exceptions.h"
@@ -47,6 +51,41 @@ void prepareDatabase(const rqm::appserver::CommandLine& line) {
   QSqlDatabase::removeDatabase(name);
 }
 
+// set-password: the password never travels on the command line.
+int setPassword(const rqm::appserver::CommandLine& line) {
+  QString password;
+  if (!line.passwordFile.isEmpty()) {
+    password = rqm::appserver::readPasswordFile(line.passwordFile);
+  } else {
+    if (isatty(fileno(stdin)))
+      fprintf(stderr, "New password for %s: ", qPrintable(line.setPasswordOf));
+    char buffer[1100];
+    if (!fgets(buffer, sizeof buffer, stdin))
+      throw Exception(QStringLiteral("No password on standard input."));
+    password = QString::fromUtf8(buffer);
+    while (password.endsWith(u'\n') || password.endsWith(u'\r'))
+      password.chop(1);
+  }
+  const rqm::db::DatabaseUrl url = rqm::db::DatabaseUrl::parse(line.options.databaseUrl);
+  const QString name = QStringLiteral("rqm-appserver-password");
+  {
+    QSqlDatabase db = rqm::db::openConnection(url, name);
+    rqm::appserver::Sql sql(db, url.dialect);
+    try {
+      rqm::appserver::passwords::store(sql, line.setPasswordOf, password,
+                                       line.options.access.passwordCost,
+                                       QDateTime::currentSecsSinceEpoch());
+    } catch (const rqm::appserver::Refusal& refusal) {
+      throw Exception(refusal.Message());
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  fprintf(stderr, "password of %s set; the operator's sessions have ended\n",
+          qPrintable(line.setPasswordOf));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +99,7 @@ int main(int argc, char** argv) {
     if (line.helpShown) return 0;
     setLogLevel(line.logLevel);
     prepareDatabase(line);
+    if (!line.setPasswordOf.isEmpty()) return setPassword(line);
 
     // Every thread started from here on inherits the blocked signals; only sigwait sees them.
     sigset_t stopSignals;

@@ -1,5 +1,7 @@
 #include "screen/SoliSupriServer.h"
 
+#include <QUuid>
+
 #include "host/services/Ambiente.h"
 #include "host/services/Consiste.h"
 #include "host/services/Showavi.h"
@@ -34,6 +36,7 @@ TSoliSupriServer::TSoliSupriServer(TForm* mainForm) : mainForm_(mainForm) {
 }
 
 void TSoliSupriServer::Conecta() {
+  identify();
   netSoliSupri.Open();
 }
 
@@ -42,8 +45,15 @@ void TSoliSupriServer::netSoliSupriBeforeConnect(TNetConnection& connection) {
   connection.Port = Ambiente::WebPort();
 }
 
-TRemoteServer TSoliSupriServer::server() {
+// The connection signs the operator in by itself, when it opens and again when the session
+// ended; the module never sees it.
+void TSoliSupriServer::identify() {
   netSoliSupri.Operator = Ambiente::Operador();
+  if (!Ambiente::Senha().isEmpty()) netSoliSupri.Password = Ambiente::Senha();
+}
+
+TRemoteServer TSoliSupriServer::server() {
+  identify();
   return netSoliSupri.AppServer();
 }
 
@@ -82,10 +92,20 @@ QString TSoliSupriServer::ConfirmaSoli(TClientDataSet& cdsSoliSupri, TClientData
   rqm::BusyAnimation busy(mainForm_);
   QVariant deltaSoli = pendingDelta(cdsSoliSupri);
   QVariant deltaItens = pendingDelta(cdsItens);
+  // A key of this confirm's own: the server stores a confirm once per key, so the confirm can
+  // be sent again when its answer was lost.
+  const QString confirmKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const auto send = [&] {
+    return server().Call(QStringLiteral("ConfirmaSoli"),
+                         {TRemoteArg::ByRef(deltaSoli), TRemoteArg::ByRef(deltaItens), confirmKey});
+  };
   try {
-    const QVariant result =
-        server().Call(QStringLiteral("ConfirmaSoli"),
-                      {TRemoteArg::ByRef(deltaSoli), TRemoteArg::ByRef(deltaItens)});
+    QVariant result;
+    try {
+      result = send();
+    } catch (const rqm::net::NoAnswer&) {
+      result = send();
+    }
     const QString key = Consiste::CheckResultServ(result, true, 14).toString();
     mergeIfLogged(cdsSoliSupri);
     mergeIfLogged(cdsItens);

@@ -56,5 +56,6 @@ class TSoliSupriServer {
 
  private:
   TRemoteServer server();
+  void identify();
   TForm* mainForm_;
 };

@@ -25,10 +25,17 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
+# Every call is a signed-in operator's: ADMIN signs in with the demo password (docs/appserver.md).
+echo
+echo "\$ curl -s http://127.0.0.1:$port/session -d '{\"operator\":\"ADMIN\",\"password\":\"admin-demo\"}'"
+session=$(curl -s "http://127.0.0.1:$port/session" -d '{"operator":"ADMIN","password":"admin-demo"}' |
+  sed 's/.*"session":"\([^"]*\)".*/\1/')
+echo "session $session"
+
 call() {
   echo
-  echo "\$ curl -s $url -H 'X-Rqm-Operator: ADMIN' -d '$1'"
-  curl -s "$url" -H 'Content-Type: application/json' -H 'X-Rqm-Operator: ADMIN' -d "$1" | head -c 3000
+  echo "\$ curl -s $url -H \"X-Rqm-Session: \$session\" -d '$1'"
+  curl -s "$url" -H 'Content-Type: application/json' -H "X-Rqm-Session: $session" -d "$1" | head -c 3000
   echo
 }
 

@@ -89,6 +89,10 @@ int run(QApplication& app, ShellSettings settings) {
   }
   const bool unattended = !settings.screenshotFile.isEmpty();
   if (!logIn(settings, unattended)) return 0;
+  // The demo's operators have documented passwords (their code in lower case and "-demo"); a
+  // real installation takes the password from RQM_PASSWORD(_FILE), never from a command line.
+  if (settings.demo && settings.ambiente.senha.isEmpty())
+    settings.ambiente.senha = settings.ambiente.operador.toLower() + QStringLiteral("-demo");
   Ambiente::Configure(settings.ambiente);
 
   rqm::PackageLoader package(settings.packagePath);

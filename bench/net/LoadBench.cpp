@@ -36,6 +36,24 @@
 
 namespace {
 
+// The headers of a call by `operatorCode`, signed in with his demo password as a host signs in.
+httplib::Headers signedIn(int port, const std::string& operatorCode) {
+  httplib::Client client("127.0.0.1", port);
+  std::string password = operatorCode + "-demo";
+  std::transform(password.begin(), password.end(), password.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  const auto answer = client.Post(
+      "/session", "{\"operator\":\"" + operatorCode + "\",\"password\":\"" + password + "\"}",
+      "application/json");
+  std::string session;
+  if (answer) {
+    const size_t at = answer->body.find("\"session\":\"");
+    if (at != std::string::npos)
+      session = answer->body.substr(at + 11, answer->body.find('"', at + 11) - at - 11);
+  }
+  return {{"X-Rqm-Operator", operatorCode}, {"X-Rqm-Session", session}};
+}
+
 using Clock = std::chrono::steady_clock;
 
 struct Figures {
@@ -72,7 +90,7 @@ Figures load(int port, int clients, double seconds, const char* operatorCode, Bo
       client.set_keep_alive(true);
       client.set_tcp_nodelay(true);
       client.set_read_timeout(std::chrono::seconds(60));
-      const httplib::Headers headers{{"X-Rqm-Operator", operatorCode}};
+      const httplib::Headers headers = signedIn(port, operatorCode);
       while (Clock::now() < end && (maxCalls < 0 || calls.fetch_add(1) < maxCalls)) {
         const std::string text = body();
         const auto start = Clock::now();
@@ -209,6 +227,7 @@ void listAll(int port, qint64 serverPid) {
   client.set_keep_alive(true);
   const std::string body =
       R"({"jsonrpc":"2.0","id":1,"method":"GetFiltroSoliSupri","params":["","","",null,null,"ANA"]})";
+  const httplib::Headers headers = signedIn(port, "ANA");
   for (int round = 1; round <= 3; ++round) {
     const double serverIdle = anonymousMiB(serverPid);
     const double clientBefore = heapMiB();
@@ -218,8 +237,7 @@ void listAll(int port, qint64 serverPid) {
     t.start();
     const double serverPeak = peakAnonymousMiB(serverPid, [&] {
       clientPeak = peakHeapMiB([&] {
-        auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", {{"X-Rqm-Operator", "ANA"}}, body,
-                                  "application/json");
+        auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", headers, body, "application/json");
         callMs = t.nsecsElapsed() / 1e6;
         if (!answer || answer->status != 200) return;
         answerMiB = answer->body.size() / 1048576.0;

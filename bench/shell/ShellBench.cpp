@@ -94,6 +94,8 @@ class InstantTransport : public rqm::net::RpcTransport {
     return R"({"jsonrpc":"2.0","result":{"value":"ok","out":[]}})";
   }
   void probe() override {}
+  QByteArray signIn(const QByteArray&) override { return {}; }
+  void setSession(const QString&) override {}
 };
 
 void callLoop(benchmark::State& state, bool offThread) {

@@ -31,6 +31,15 @@ INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, DSEMAILOPER) VALUES ('CARLOS', 'Ca
 INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, DSEMAILOPER) VALUES ('JOAO', 'João Silva', 'joao.silva@example.com');
 INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, DSEMAILOPER) VALUES ('MARIA', 'Maria Oliveira', NULL);
 
+-- Demo passwords, documented in docs/appserver.md: each demo operator's code in lower case
+-- followed by "-demo" (ADMIN: admin-demo). Stored only as Argon2id hashes; a real database sets
+-- its passwords with rqm-appserver set-password.
+INSERT INTO SENHAOPER (CDOPERADOR, DSHASHSENHA, DTALTERACAO) VALUES ('ADMIN', '$argon2id$v=19$m=65536,t=2,p=1$51jHZHgD1TgTSzCUBLhqQg$jK2MYcNq3ay9YrxlTEBl3dmVADXtw/tXm+lm2w1u2kc', 0);
+INSERT INTO SENHAOPER (CDOPERADOR, DSHASHSENHA, DTALTERACAO) VALUES ('ANA', '$argon2id$v=19$m=65536,t=2,p=1$gUwm6azGkQioDZGUD/S/iw$eM3/EgPv8e1fX1eFu6AwXAZ6IBkrxX8Q1Mo7YuzDWr4', 0);
+INSERT INTO SENHAOPER (CDOPERADOR, DSHASHSENHA, DTALTERACAO) VALUES ('CARLOS', '$argon2id$v=19$m=65536,t=2,p=1$HXhQx/VfqfZnoyOmLRWbIw$OoJx7yY9/PaZ4mQWVQ8pkLsi7TBuM5P78HfiuvX4lJw', 0);
+INSERT INTO SENHAOPER (CDOPERADOR, DSHASHSENHA, DTALTERACAO) VALUES ('JOAO', '$argon2id$v=19$m=65536,t=2,p=1$qmhonG1myetohaLN2xgdXg$UwrJg9hAfOmxfuJHcCt/ix+z2YMArpr7fITcaezfKOA', 0);
+INSERT INTO SENHAOPER (CDOPERADOR, DSHASHSENHA, DTALTERACAO) VALUES ('MARIA', '$argon2id$v=19$m=65536,t=2,p=1$IsnqNGDQj8jbfwpo2xdghg$WWdU2bXbzElCQKMeqs5e1Z7zoc85BypNBEI8vLsoX4E', 0);
+
 -- Supply types: 001 to 003 have registered operators (ADMIN is not registered for 002); 004 and
 -- 005 have none, so they are open to every operator.
 INSERT INTO TIPOSUPRI (CDTIPOSUPRI, NMTIPOSUPRI, IDTIPOSUPRI, IDACERTOSUPRI) VALUES ('001', 'Viagem a serviço', 'V', 'S');

@@ -167,6 +167,41 @@ CREATE TABLE SEQSOLISUPRI (
   NRULTSOLI INTEGER NOT NULL
 );
 
+-- Who may call the application server, and what it must not do twice. Times are whole seconds
+-- since 1970 (UTC), so that every instance and dialect compares them alike.
+-- The salted slow hash of each operator's password, in the hash's own text form.
+CREATE TABLE SENHAOPER (
+  CDOPERADOR VARCHAR(12) CHARACTER SET UTF8 NOT NULL PRIMARY KEY REFERENCES OPERADOR (CDOPERADOR),
+  DSHASHSENHA VARCHAR(255) CHARACTER SET UTF8 NOT NULL,
+  DTALTERACAO BIGINT NOT NULL
+);
+
+-- Signed-in sessions, by a hash of the session token (the token itself is never stored).
+CREATE TABLE SESSAOOPER (
+  CDSESSAO VARCHAR(64) CHARACTER SET UTF8 NOT NULL PRIMARY KEY,
+  CDOPERADOR VARCHAR(12) CHARACTER SET UTF8 NOT NULL,
+  DTINICIO BIGINT NOT NULL,
+  DTULTIMOUSO BIGINT NOT NULL
+);
+CREATE INDEX IX_SESSAOOPER_USO ON SESSAOOPER (DTULTIMOUSO);
+
+-- Counters of limited actions (failed sign-ins per operator and per address, notices per
+-- operator) in fixed windows starting at DTINICIO.
+CREATE TABLE LIMITEUSO (
+  DSCHAVE VARCHAR(80) CHARACTER SET UTF8 NOT NULL PRIMARY KEY,
+  NRCONTAGEM INTEGER NOT NULL,
+  DTINICIO BIGINT NOT NULL
+);
+
+-- The answer of each keyed confirm, returned again when the same key comes back.
+CREATE TABLE CHAVECONFIRMA (
+  DSCHAVE VARCHAR(64) CHARACTER SET UTF8 NOT NULL PRIMARY KEY,
+  CDOPERADOR VARCHAR(12) CHARACTER SET UTF8 NOT NULL,
+  DSRESPOSTA VARCHAR(4000) CHARACTER SET UTF8 NOT NULL,
+  DTCRIACAO BIGINT NOT NULL
+);
+CREATE INDEX IX_CHAVECONFIRMA_CRIACAO ON CHAVECONFIRMA (DTCRIACAO);
+
 -- PARAM hands its input back as one row with one column PARAM, so that a statement can join a
 -- parameter into its FROM list; NVLSTR(A, B) is A unless A is null, else B.
 SET TERM ^ ;

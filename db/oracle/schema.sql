@@ -165,3 +165,38 @@ CREATE TABLE SEQSOLISUPRI (
   CDFILISOLI VARCHAR2(4 CHAR) NOT NULL PRIMARY KEY,
   NRULTSOLI NUMBER(10) NOT NULL
 );
+
+-- Who may call the application server, and what it must not do twice. Times are whole seconds
+-- since 1970 (UTC), so that every instance and dialect compares them alike.
+-- The salted slow hash of each operator's password, in the hash's own text form.
+CREATE TABLE SENHAOPER (
+  CDOPERADOR VARCHAR2(12 CHAR) NOT NULL PRIMARY KEY REFERENCES OPERADOR (CDOPERADOR),
+  DSHASHSENHA VARCHAR2(255 CHAR) NOT NULL,
+  DTALTERACAO NUMBER(19) NOT NULL
+);
+
+-- Signed-in sessions, by a hash of the session token (the token itself is never stored).
+CREATE TABLE SESSAOOPER (
+  CDSESSAO VARCHAR2(64 CHAR) NOT NULL PRIMARY KEY,
+  CDOPERADOR VARCHAR2(12 CHAR) NOT NULL,
+  DTINICIO NUMBER(19) NOT NULL,
+  DTULTIMOUSO NUMBER(19) NOT NULL
+);
+CREATE INDEX IX_SESSAOOPER_USO ON SESSAOOPER (DTULTIMOUSO);
+
+-- Counters of limited actions (failed sign-ins per operator and per address, notices per
+-- operator) in fixed windows starting at DTINICIO.
+CREATE TABLE LIMITEUSO (
+  DSCHAVE VARCHAR2(80 CHAR) NOT NULL PRIMARY KEY,
+  NRCONTAGEM NUMBER(10) NOT NULL,
+  DTINICIO NUMBER(19) NOT NULL
+);
+
+-- The answer of each keyed confirm, returned again when the same key comes back.
+CREATE TABLE CHAVECONFIRMA (
+  DSCHAVE VARCHAR2(64 CHAR) NOT NULL PRIMARY KEY,
+  CDOPERADOR VARCHAR2(12 CHAR) NOT NULL,
+  DSRESPOSTA VARCHAR2(4000 CHAR) NOT NULL,
+  DTCRIACAO NUMBER(19) NOT NULL
+);
+CREATE INDEX IX_CHAVECONFIRMA_CRIACAO ON CHAVECONFIRMA (DTCRIACAO);

@@ -27,6 +27,7 @@ struct HttpRpcTransport::Impl {
   TransportSettings settings;
   httplib::Client client;
   httplib::Headers headers;
+  std::string session;
 
   explicit Impl(TransportSettings s)
       : settings(std::move(s)), client(settings.host.toStdString(), settings.port) {
@@ -42,9 +43,8 @@ struct HttpRpcTransport::Impl {
   QString where() const { return QStringLiteral("%1:%2").arg(settings.host).arg(settings.port); }
 
   [[noreturn]] void fail(httplib::Error error) const {
-    throw RemoteCallError(
-        QStringLiteral("Não foi possível falar com o servidor de aplicação %1: %2.")
-            .arg(where(), describe(error)));
+    throw NoAnswer(QStringLiteral("Não foi possível falar com o servidor de aplicação %1: %2.")
+                       .arg(where(), describe(error)));
   }
 };
 
@@ -57,16 +57,34 @@ QByteArray HttpRpcTransport::post(const QByteArray& body, const QString& operato
   httplib::Headers headers = impl_->headers;
   if (!operatorCode.isEmpty())
     headers.emplace("X-Rqm-Operator", operatorCode.toUtf8().toStdString());
+  if (!impl_->session.empty()) headers.emplace("X-Rqm-Session", impl_->session);
   auto answer = impl_->client.Post(impl_->settings.path.toStdString(), headers, body.constData(),
                                    size_t(body.size()), "application/json");
   if (!answer) impl_->fail(answer.error());
   const bool json = answer->get_header_value("Content-Type").rfind("application/json", 0) == 0;
+  // A proxy in front (nginx) that lost the server's answer says so with 502 or 504: whether
+  // the server acted on the call is unknown, as with a dropped connection.
+  if ((answer->status == 502 || answer->status == 504) && !json)
+    throw NoAnswer(QStringLiteral("O servidor de aplicação %1 não respondeu (HTTP %2 do proxy).")
+                       .arg(impl_->where())
+                       .arg(answer->status));
   if (answer->status != 200 && !json)
     throw RemoteCallError(
         QStringLiteral("O servidor de aplicação %1 respondeu com o estado HTTP %2.")
             .arg(impl_->where())
             .arg(answer->status));
   return QByteArray(answer->body.data(), qsizetype(answer->body.size()));
+}
+
+QByteArray HttpRpcTransport::signIn(const QByteArray& body) {
+  auto answer = impl_->client.Post("/session", impl_->headers, body.constData(),
+                                   size_t(body.size()), "application/json");
+  if (!answer) impl_->fail(answer.error());
+  return QByteArray(answer->body.data(), qsizetype(answer->body.size()));
+}
+
+void HttpRpcTransport::setSession(const QString& session) {
+  impl_->session = session.toStdString();
 }
 
 void HttpRpcTransport::probe() {

@@ -13,6 +13,8 @@ class HttpRpcTransport : public RpcTransport {
   ~HttpRpcTransport() override;
   QByteArray post(const QByteArray& body, const QString& operatorCode) override;
   void probe() override;
+  QByteArray signIn(const QByteArray& body) override;
+  void setSession(const QString& session) override;
 
  private:
   struct Impl;

@@ -15,20 +15,32 @@ int positiveFromEnvironment(const char* name, int fallback) {
 
 }  // namespace
 
-QString tokenFromEnvironment() {
-  if (qEnvironmentVariableIsSet("RQM_APPSERVER_TOKEN"))
-    return qEnvironmentVariable("RQM_APPSERVER_TOKEN").trimmed();
-  const QString path = qEnvironmentVariable("RQM_APPSERVER_TOKEN_FILE");
+namespace {
+
+QString secretFromEnvironment(const char* variable, const char* fileVariable, const QString& what) {
+  if (qEnvironmentVariableIsSet(variable)) return qEnvironmentVariable(variable).trimmed();
+  const QString path = qEnvironmentVariable(fileVariable);
   if (path.isEmpty()) return {};
   QFile file(path);
   const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                       QFileDevice::WriteOther;
   if ((file.permissions() & others) != 0)
     throw Exception(
-        QStringLiteral("O arquivo do token %1 não pode ser lido por outros usuários.").arg(path));
+        QStringLiteral("O arquivo %1 %2 não pode ser lido por outros usuários.").arg(what, path));
   if (!file.open(QIODevice::ReadOnly))
-    throw Exception(QStringLiteral("Não foi possível ler o arquivo do token %1.").arg(path));
+    throw Exception(QStringLiteral("Não foi possível ler o arquivo %1 %2.").arg(what, path));
   return QString::fromUtf8(file.readLine()).trimmed();
+}
+
+}  // namespace
+
+QString tokenFromEnvironment() {
+  return secretFromEnvironment("RQM_APPSERVER_TOKEN", "RQM_APPSERVER_TOKEN_FILE",
+                               QStringLiteral("do token"));
+}
+
+QString passwordFromEnvironment() {
+  return secretFromEnvironment("RQM_PASSWORD", "RQM_PASSWORD_FILE", QStringLiteral("da senha"));
 }
 
 int connectTimeoutFromEnvironment(int fallback) {

@@ -12,6 +12,10 @@ namespace rqm::net {
 // be readable by its owner only), else empty (no token).
 QString tokenFromEnvironment();
 
+// The operator's password for signing in: the variable RQM_PASSWORD, else the first line of the
+// file RQM_PASSWORD_FILE names (readable by its owner only), else empty (no sign-in).
+QString passwordFromEnvironment();
+
 // Timeouts in milliseconds: RQM_NET_CONNECT_TIMEOUT_MS and RQM_NET_READ_TIMEOUT_MS, or the given
 // default when unset or not a positive number.
 int connectTimeoutFromEnvironment(int fallback);

@@ -15,6 +15,13 @@ class RemoteCallError : public Exception {
   using Exception::Exception;
 };
 
+// The call went out (or may have) but no answer came back: the connection failed, dropped or
+// timed out. Whether the server acted on it is unknown.
+class NoAnswer : public RemoteCallError {
+ public:
+  using RemoteCallError::RemoteCallError;
+};
+
 struct TransportSettings {
   QString host;
   int port = 0;
@@ -23,6 +30,9 @@ struct TransportSettings {
   int readTimeoutMs = 30000;
   QString token;  // sent as "Authorization: Bearer"; empty: none
 };
+
+// The JSON-RPC error code of a call refused because it has no live session: sign in again.
+inline constexpr int kSessionRequired = -32010;
 
 class RpcTransport {
  public:
@@ -33,6 +43,11 @@ class RpcTransport {
   virtual QByteArray post(const QByteArray& body, const QString& operatorCode) = 0;
   // Cheap reachability check used when a connection opens.
   virtual void probe() = 0;
+  // Posts a sign-in ({"operator", "password"}) to /session and returns the answer's body,
+  // whatever its HTTP status.
+  virtual QByteArray signIn(const QByteArray& body) = 0;
+  // The session every later call carries (header "X-Rqm-Session"); empty: none.
+  virtual void setSession(const QString& session) = 0;
 };
 
 }  // namespace rqm::net

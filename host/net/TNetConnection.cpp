@@ -10,6 +10,7 @@
 #include "host/net/WireReader.h"
 #include "host/net/WireValue.h"
 
+using rqm::net::NoAnswer;
 using rqm::net::RemoteCallError;
 
 TNetConnection::TNetConnection()
@@ -20,12 +21,18 @@ TNetConnection::TNetConnection()
   } catch (const Exception& e) {
     tokenError_ = e.Message();  // reported when the connection opens
   }
+  try {
+    Password = rqm::net::passwordFromEnvironment();
+  } catch (const Exception& e) {
+    passwordError_ = e.Message();
+  }
 }
 
 TNetConnection::~TNetConnection() = default;
 
 void TNetConnection::openOrThrow() {
   transport_.reset();
+  session_.clear();
   if (BeforeConnect) BeforeConnect(*this);
   if (!tokenError_.isEmpty() && Token.isEmpty()) throw RemoteCallError(tokenError_);
   rqm::net::TransportSettings settings;
@@ -39,7 +46,42 @@ void TNetConnection::openOrThrow() {
       Transport ? Transport(settings) : std::make_unique<rqm::net::HttpRpcTransport>(settings);
   rqm::net::runBlockingCall([&] { transport->probe(); });
   transport_ = std::move(transport);
+  if (!Operator.isEmpty() && Password.isEmpty() && !passwordError_.isEmpty()) {
+    transport_.reset();
+    throw RemoteCallError(passwordError_);
+  }
+  if (wantsSignIn()) {
+    try {
+      signIn();
+    } catch (...) {
+      transport_.reset();
+      throw;
+    }
+  }
   lastError_.clear();
+}
+
+void TNetConnection::signIn() {
+  session_.clear();
+  transport_->setSession({});
+  const QJsonObject request{{QStringLiteral("operator"), Operator},
+                            {QStringLiteral("password"), Password}};
+  const QByteArray answerBytes =
+      transport_->signIn(QJsonDocument(request).toJson(QJsonDocument::Compact));
+  const QJsonObject answer = QJsonDocument::fromJson(answerBytes).object();
+  const QString session = answer.value(QStringLiteral("session")).toString();
+  if (session.isEmpty()) {
+    const QString why = answer.value(QStringLiteral("error"))
+                            .toObject()
+                            .value(QStringLiteral("message"))
+                            .toString();
+    throw RemoteCallError(
+        QStringLiteral("O servidor de aplicação recusou a entrada do operador %1: %2")
+            .arg(Operator, why.isEmpty() ? QStringLiteral("resposta inválida") : why));
+  }
+  session_ = session;
+  sessionOperator_ = Operator;
+  transport_->setSession(session_);
 }
 
 void TNetConnection::Open() {
@@ -69,28 +111,29 @@ namespace {
 
 }  // namespace
 
-QVariant TNetConnection::invoke(const QString& method, const QList<TRemoteArg>& args) {
-  if (!transport_) openOrThrow();
-  const qint64 id = nextId_++;
-  QJsonArray params;
-  for (const TRemoteArg& arg : args)
-    params.append(rqm::net::toWire(arg.value()));
-  const QJsonObject request{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                            {QStringLiteral("id"), double(id)},
-                            {QStringLiteral("method"), method},
-                            {QStringLiteral("params"), params}};
+// One call on the open transport: the answer as a map, or NoAnswer / RemoteCallError.
+QVariantMap TNetConnection::post(const QString& method, const QByteArray& request, qint64 id) {
   QByteArray answerBytes;
-  try {
-    if (OnCall) OnCall(method);
-    const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
-    rqm::net::runBlockingCall([&] { answerBytes = transport_->post(body, Operator); });
-  } catch (const Exception& e) {
-    // The next call opens again, so BeforeConnect can point it at another address.
+  // Whatever fails, the next call opens again, so BeforeConnect can point it at another address.
+  const auto broken = [&](const Exception& e) {
     transport_.reset();
     lastError_ = e.Message();
+  };
+  try {
+    if (OnCall) OnCall(method);
+  } catch (const Exception& e) {
+    broken(e);
+    throw RemoteCallError(e.Message());  // nothing went out
+  }
+  try {
+    rqm::net::runBlockingCall([&] { answerBytes = transport_->post(request, Operator); });
+  } catch (const NoAnswer& e) {
+    broken(e);
+    throw NoAnswer(e.Message());
+  } catch (const Exception& e) {
+    broken(e);
     throw RemoteCallError(e.Message());
   }
-
   QVariantMap answer;
   try {
     const QVariant document = rqm::net::readWire(answerBytes);
@@ -101,8 +144,33 @@ QVariant TNetConnection::invoke(const QString& method, const QList<TRemoteArg>& 
     badAnswer(method, e.Message());
   }
   const QVariant answerId = answer.value(QStringLiteral("id"));
-  if (answerId.isValid() && answerId.toDouble() != double(id))
+  if (answerId.isValid() && !answerId.isNull() && answerId.toDouble() != double(id))
     badAnswer(method, QStringLiteral("o identificador da resposta não é o da chamada"));
+  return answer;
+}
+
+QVariant TNetConnection::invoke(const QString& method, const QList<TRemoteArg>& args) {
+  // Another operator took over the environment: his calls need his own session.
+  if (!transport_ || (wantsSignIn() && sessionOperator_ != Operator)) openOrThrow();
+  const qint64 id = nextId_++;
+  QJsonArray params;
+  for (const TRemoteArg& arg : args)
+    params.append(rqm::net::toWire(arg.value()));
+  const QJsonObject call{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                         {QStringLiteral("id"), double(id)},
+                         {QStringLiteral("method"), method},
+                         {QStringLiteral("params"), params}};
+  const QByteArray request = QJsonDocument(call).toJson(QJsonDocument::Compact);
+  QVariantMap answer = post(method, request, id);
+  const auto errorCode = [&] {
+    return answer.value(QStringLiteral("error")).toMap().value(QStringLiteral("code")).toInt();
+  };
+  if (answer.contains(QStringLiteral("error")) && errorCode() == rqm::net::kSessionRequired &&
+      wantsSignIn()) {
+    // The session ended (idle, or the server forgot it): nothing was done; sign in and resend.
+    signIn();
+    answer = post(method, request, id);
+  }
   if (answer.contains(QStringLiteral("error"))) {
     const QVariantMap error = answer.value(QStringLiteral("error")).toMap();
     throw RemoteCallError(

@@ -29,6 +29,10 @@ class TNetConnection {
   int ReadTimeout;     // milliseconds; default RQM_NET_READ_TIMEOUT_MS or 30000
   QString Token;       // default from RQM_APPSERVER_TOKEN(_FILE)
   QString Operator;    // the logged-in operator, sent with every call
+  // The operator's password: with it the connection signs the operator in before the first
+  // call, and again whenever the server says the session ended. Default from RQM_PASSWORD(_FILE);
+  // empty: no sign-in (a server that requires one refuses the calls).
+  QString Password;
   // Runs before every opening; sets Host and Port.
   std::function<void(TNetConnection&)> BeforeConnect;
 
@@ -42,6 +46,7 @@ class TNetConnection {
   void Close();
   bool Connected() const { return transport_ != nullptr; }
   QString LastError() const { return lastError_; }
+  bool SignedIn() const { return !session_.isEmpty(); }
 
   // The server object; opens the connection first when it is closed.
   TRemoteServer AppServer();
@@ -50,9 +55,15 @@ class TNetConnection {
   friend class TRemoteServer;
   QVariant invoke(const QString& method, const QList<TRemoteArg>& args);
   void openOrThrow();
+  void signIn();
+  bool wantsSignIn() const { return !Operator.isEmpty() && !Password.isEmpty(); }
+  QVariantMap post(const QString& method, const QByteArray& request, qint64 id);
 
   std::unique_ptr<rqm::net::RpcTransport> transport_;
   QString lastError_;
   QString tokenError_;
+  QString passwordError_;
+  QString session_;
+  QString sessionOperator_;  // whom session_ is for
   qint64 nextId_ = 1;
 };

@@ -60,6 +60,9 @@ QString Operador() {
 QString NomeOperador() {
   return current().nomeOperador;
 }
+QString Senha() {
+  return current().senha;
+}
 QString FiliProc() {
   return current().filiProc;
 }

@@ -13,6 +13,9 @@ namespace Ambiente {
 struct Settings {
   QString operador;
   QString nomeOperador;
+  // The operator's password for signing in to the application server. Never read from the INI
+  // file; empty: the connection takes RQM_PASSWORD or RQM_PASSWORD_FILE.
+  QString senha;
   QString filiProc;
   QDate dataProc;                        // processing date; invalid: today
   QHash<QString, QDate> dataProcFilial;  // processing dates of other branches
@@ -34,6 +37,7 @@ Settings LoadSettings(const QString& iniFile);
 
 QString Operador();
 QString NomeOperador();
+QString Senha();
 QString FiliProc();
 // The processing date of `filial` (midnight); a branch without a date of its own has the
 // processing date.

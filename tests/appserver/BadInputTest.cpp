@@ -6,27 +6,15 @@
 #include <QJsonObject>
 
 #include "appserver/PacketLayouts.h"
+#include "tests/appserver/RawHttp.h"
 #include "tests/appserver/TestServer.h"
 
 namespace rqm::testing {
 namespace {
 
-struct RawAnswer {
-  int status = 0;
-  QJsonObject body;
-};
-
-RawAnswer post(int port, const QByteArray& body,
-               httplib::Headers headers = {{"X-Rqm-Operator", "ANA"}},
-               const char* path = "/rpc/Rqm00500.rdmSoliSupri") {
-  httplib::Client client("127.0.0.1", port);
-  auto answer =
-      client.Post(path, headers, body.constData(), size_t(body.size()), "application/json");
-  RawAnswer raw;
-  if (!answer) return raw;
-  raw.status = answer->status;
-  raw.body = QJsonDocument::fromJson(QByteArray::fromStdString(answer->body)).object();
-  return raw;
+httplib::Headers signedIn(const TestServer& server, const QString& op = "ANA",
+                          httplib::Headers headers = {}) {
+  return sessionHeaders(server.port(), op, TestServer::password(op), std::move(headers));
 }
 
 QByteArray call(const QString& method, const QJsonArray& params) {
@@ -91,8 +79,9 @@ TEST_F(BadInputTest, ProtocolFaultsAreJsonRpcErrors) {
       {"malformed packet", call("ConfirmaSoli", {QJsonValue::Null, brokenPacket}), -32602},
       {"packet without format", call("SetItens", {QJsonObject{{"rows", QJsonArray{}}}}), -32602},
   };
+  const httplib::Headers ana = signedIn(server);
   for (const auto& c : cases) {
-    const RawAnswer answer = post(server.port(), c.body);
+    const RawAnswer answer = post(server.port(), c.body, ana);
     EXPECT_EQ(answer.body["error"].toObject()["code"].toInt(), c.code) << c.what;
     EXPECT_FALSE(answer.body["error"].toObject()["message"].toString().isEmpty()) << c.what;
   }
@@ -148,8 +137,9 @@ TEST_F(BadInputTest, InconsistentPacketsAndValuesAreFailureResults) {
        "mal formado"},
       {"operator mismatch", call("GetFiltroSoliSupri", {"", "", "", "", "", "CARLOS"}), "operador"},
   };
+  const httplib::Headers ana = signedIn(server);
   for (const auto& c : cases) {
-    const RawAnswer answer = post(server.port(), c.body);
+    const RawAnswer answer = post(server.port(), c.body, ana);
     const QJsonObject value = answer.body["result"].toObject()["value"].toObject();
     EXPECT_EQ(answer.status, 200) << c.what;
     EXPECT_FALSE(value["ok"].toBool(true)) << c.what;
@@ -179,10 +169,11 @@ TEST_F(BadInputTest, AWidePacketIsReadInOnePassAndDuplicatesAreRefused) {
     return R"({"format":"rqm-packet/1","delta":true,"fields":[)" + fields +
            R"(],"rows":[{"state":"inserted","values":[)" + values + "]}]" + tail + "}";
   };
+  const httplib::Headers ana = signedIn(server);
   const auto confirm = [&](const QByteArray& delta) {
-    return post(
-        server.port(),
-        R"({"jsonrpc":"2.0","id":1,"method":"ConfirmaSoli","params":[null,)" + delta + "]}");
+    return post(server.port(),
+                R"({"jsonrpc":"2.0","id":1,"method":"ConfirmaSoli","params":[null,)" + delta + "]}",
+                ana);
   };
   const RawAnswer wide = confirm(itemDeltaText(R"({"name":"LAST","type":"float"})", "", 100'000));
   EXPECT_TRUE(wide.body["result"].toObject()["value"].toObject()["ok"].toBool())
@@ -210,11 +201,12 @@ TEST_F(BadInputTest, AWidePacketIsReadInOnePassAndDuplicatesAreRefused) {
 
 TEST(BadInputLimits, OversizedBodyIsRefusedWithAJsonError) {
   TestServer server(Storage::Sqlite, [](appserver::ServerOptions& o) { o.maxBodyBytes = 4096; });
-  const RawAnswer answer = post(server.port(), call("getProposta", {QString(10000, 'x')}));
+  const httplib::Headers ana = signedIn(server);
+  const RawAnswer answer = post(server.port(), call("getProposta", {QString(10000, 'x')}), ana);
   EXPECT_EQ(answer.status, 413);
   EXPECT_EQ(answer.body["error"].toObject()["code"].toInt(), -32002);
   // The server still answers afterwards.
-  EXPECT_TRUE(post(server.port(), call("getProposta", {""})).body.contains("result"));
+  EXPECT_TRUE(post(server.port(), call("getProposta", {""}), ana).body.contains("result"));
 }
 
 TEST(BadInputLimits, OtherPathsAreNotFound) {
@@ -239,12 +231,22 @@ TEST(BadInputToken, ConfiguredTokenIsRequired) {
                {"scheme in any letter case", {{"Authorization", "bearer s3cret-token"}}, 200},
                {"scheme only", {{"Authorization", "Bearer"}}, 401}};
   for (const auto& c : cases) {
-    const RawAnswer answer = post(server.port(), body, c.headers);
+    // Without the token there is no signing in either.
+    EXPECT_EQ(signInRaw(server.port(), "ANA", "ana-demo", c.headers).status,
+              c.status == 200 ? 200 : 401)
+        << c.what;
+    const RawAnswer answer = post(server.port(), body, signedIn(server, "ANA", c.headers));
     EXPECT_EQ(answer.status, c.status) << c.what;
     if (c.status == 401) {
       EXPECT_EQ(answer.body["error"].toObject()["code"].toInt(), -32001) << c.what;
     }
   }
+  // The token alone is no session.
+  EXPECT_EQ(post(server.port(), body, {{"Authorization", "Bearer s3cret-token"}})
+                .body["error"]
+                .toObject()["code"]
+                .toInt(),
+            -32010);
 }
 
 }  // namespace

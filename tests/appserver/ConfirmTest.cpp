@@ -289,11 +289,16 @@ TEST_F(ConfirmTest, EveryReferenceOfANewRequestMustExistAndServerColumnsAreRefus
     EXPECT_TRUE(e.message.contains("CDPRODSOLISUP")) << e.message.toStdString();
   }
   {
+    // An operator who does not exist cannot sign in, so nothing reaches the tables.
     ClientScreen screen(server, "NINGUEM");
     screen.newRequest();
-    const Envelope e = screen.confirm();
-    EXPECT_FALSE(e.ok);
-    EXPECT_TRUE(e.message.contains("CDOPERSOLI")) << e.message.toStdString();
+    try {
+      screen.confirm();
+      ADD_FAILURE() << "an unknown operator's confirm was answered";
+    } catch (const net::RemoteCallError& e) {
+      EXPECT_TRUE(e.Message().contains("Operador ou senha inválidos."))
+          << e.Message().toStdString();
+    }
   }
   EXPECT_EQ(count("SOLISUPRI"), 0);
   EXPECT_EQ(count("ITEMSOLISUPRI"), 0);

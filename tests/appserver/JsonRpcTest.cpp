@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "tests/appserver/RawHttp.h"
 #include "tests/appserver/TestServer.h"
 
 namespace rqm::testing {
@@ -19,7 +20,8 @@ struct Answer {
 
 Answer post(int port, const QByteArray& body) {
   httplib::Client client("127.0.0.1", port);
-  auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", {{"X-Rqm-Operator", "ANA"}},
+  auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri",
+                            sessionHeaders(port, "ANA", TestServer::password("ANA")),
                             body.constData(), size_t(body.size()), "application/json");
   if (!answer) return {};
   return {answer->status, QByteArray::fromStdString(answer->body)};

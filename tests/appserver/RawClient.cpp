@@ -1,5 +1,7 @@
 #include "tests/appserver/RawClient.h"
 
+#include "tests/appserver/RawHttp.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -86,11 +88,13 @@ bool RawClient::closedByServer(int timeoutMs) {
   }
 }
 
-QByteArray postRequest(const QByteArray& body, const QByteArray& extraHeaders,
+QByteArray postRequest(int port, const QByteArray& body, const QByteArray& extraHeaders,
                        const QByteArray& contentType) {
+  const httplib::Headers signedIn = sessionHeaders(port, "ANA", "ana-demo");
+  const QByteArray session = QByteArray::fromStdString(signedIn.find("X-Rqm-Session")->second);
   return "POST /rpc/Rqm00500.rdmSoliSupri HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " +
-         contentType + "\r\nX-Rqm-Operator: ANA\r\n" + extraHeaders +
-         "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+         contentType + "\r\nX-Rqm-Operator: ANA\r\nX-Rqm-Session: " + session + "\r\n" +
+         extraHeaders + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 }  // namespace rqm::testing

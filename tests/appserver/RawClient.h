@@ -28,8 +28,9 @@ class RawClient {
   QByteArray pending_;
 };
 
-// A POST of `body` to the module's path with the given extra header lines ("Name: value\r\n").
-QByteArray postRequest(const QByteArray& body, const QByteArray& extraHeaders = {},
+// A POST of `body` to the module's path with the given extra header lines ("Name: value\r\n"),
+// in the session of ANA signed in at `port` with her demo password.
+QByteArray postRequest(int port, const QByteArray& body, const QByteArray& extraHeaders = {},
                        const QByteArray& contentType = "application/json");
 
 }  // namespace rqm::testing

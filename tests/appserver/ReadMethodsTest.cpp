@@ -41,8 +41,7 @@ TEST_F(ReadTest, OperatorSeesWhatHeRaisedManagesOrIsOpenToByType) {
                {"ANA", {"0001/0000000002", "0001/0000000003"}},
                {"CARLOS", {"0001/0000000002", "0001/0000000003"}},
                {"MARIA", {"0001/0000000003"}},
-               {"ADMIN", {"0002/0000000001"}},
-               {"NOBODY", {}}};
+               {"ADMIN", {"0002/0000000001"}}};
   for (const auto& c : cases)
     EXPECT_EQ(keysOf(list(c.op)), c.keys) << c.op;
 }

@@ -101,17 +101,22 @@ INSTANTIATE_TEST_SUITE_P(
         RightsCase{"C", "CARLOS", Action::EditLine, false, "Solicitação está Concluída."},
         RightsCase{"C", "ANA", Action::Delete, false, ""}));
 
-TEST(RightsWithoutOperator, ChangesNeedTheOperatorHeader) {
+TEST(RightsWithoutOperator, ChangesNeedASignedInOperator) {
   TestServer server;
   server.addRequest("0001", "0000000007", "P", "ANA", "F0001");
   ClientScreen screen(server, "ANA");
   screen.list();
   ASSERT_TRUE(screen.locate("0001", "0000000007"));
   screen.requests.Delete();
-  screen.connection->Operator.clear();
-  const Envelope e = screen.sendRequests();
-  EXPECT_FALSE(e.ok);
-  EXPECT_TRUE(e.message.contains("X-Rqm-Operator")) << e.message.toStdString();
+  // Naming the operator is not signing in.
+  screen.connection->Password.clear();
+  screen.connection->Close();
+  try {
+    screen.sendRequests();
+    ADD_FAILURE() << "the deletion went through without a session";
+  } catch (const net::RemoteCallError& e) {
+    EXPECT_TRUE(e.Message().contains("-32010")) << e.Message().toStdString();
+  }
   EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM SOLISUPRI").toInt(), 1);
 }
 

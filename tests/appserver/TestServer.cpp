@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include "appserver/Passwords.h"
 #include "db/Schema.h"
 #include "host/db/SqlConnection.h"
 
@@ -53,6 +54,9 @@ TestServer::TestServer(Storage storage,
   exec(QStringLiteral("DELETE FROM ITEMSOLISUPRI"));
   exec(QStringLiteral("DELETE FROM SOLISUPRI"));
   exec(QStringLiteral("DELETE FROM SEQSOLISUPRI"));
+  exec(QStringLiteral("DELETE FROM SESSAOOPER"));
+  exec(QStringLiteral("DELETE FROM LIMITEUSO"));
+  exec(QStringLiteral("DELETE FROM CHAVECONFIRMA"));
 
   options_.databaseUrl =
       useFirebird ? firebird : QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("rqm.db"));
@@ -62,7 +66,17 @@ TestServer::TestServer(Storage storage,
   // Idle connections of finished clients go quickly.
   options_.keepAliveSeconds = 1;
   options_.clock = [] { return clock(); };
+  // Sign-in as the server does it, at a test's pace: the cheapest Argon2id setting, and refusals
+  // answered at once.
+  options_.access.passwordCost = {1, 64 * 1024};
+  options_.access.refusedSignInDelayMs = 0;
   if (tune) tune(options_);
+  {
+    appserver::Sql sql(db_, url_.dialect);
+    for (const char* op : {"ADMIN", "ANA", "CARLOS", "JOAO", "MARIA"})
+      appserver::passwords::store(sql, op, password(op), options_.access.passwordCost,
+                                  clock().toSecsSinceEpoch());
+  }
   server_ = std::make_unique<appserver::AppServer>(options_);
   server_->start();
 }
@@ -78,9 +92,14 @@ std::unique_ptr<TNetConnection> TestServer::connect(const QString& operatorCode)
   connection->ServerName = QStringLiteral("Rqm00500.rdmSoliSupri");
   connection->Port = port();
   connection->Operator = operatorCode;
+  connection->Password = password(operatorCode);
   connection->Token = options_.token;
   connection->ReadTimeout = 20000;
   return connection;
+}
+
+QString TestServer::password(const QString& operatorCode) {
+  return operatorCode.toLower() + QStringLiteral("-demo");
 }
 
 QSqlDatabase& TestServer::db() {

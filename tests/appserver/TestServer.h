@@ -32,8 +32,11 @@ class TestServer {
   db::Dialect dialect() const { return url_.dialect; }
   bool onFirebird() const { return url_.dialect == db::Dialect::InterBase; }
 
-  // A client connection to the module, as the screen has it.
+  // A client connection to the module, as the screen has it, signing `operatorCode` in with his
+  // demo password.
   std::unique_ptr<TNetConnection> connect(const QString& operatorCode) const;
+  // The demo password of a demo operator: "ana-demo" for ANA.
+  static QString password(const QString& operatorCode);
 
   // A connection of the test's own thread, to look into the database.
   QSqlDatabase& db();

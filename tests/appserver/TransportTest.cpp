@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/appserver/RawClient.h"
+#include "tests/appserver/RawHttp.h"
 #include "tests/appserver/TestServer.h"
 
 namespace rqm::testing {
@@ -67,6 +68,7 @@ TEST(Transport, SlowAndIdleConnectionsLeaveANormalClientServed) {
 
 TEST(Transport, ConnectionsOverTheCapAreClosedAsTheyCome) {
   TestServer server(Storage::Sqlite, [](appserver::ServerOptions& o) { o.maxConnections = 16; });
+  const QByteArray call = postRequest(server.port(), kCall);  // signs in while there is room
   auto held = openClients(server.port(), 16);
   RawClient extra(server.port());
   ASSERT_TRUE(extra.connected());  // the kernel accepts it; the server closes it
@@ -75,7 +77,7 @@ TEST(Transport, ConnectionsOverTheCapAreClosedAsTheyCome) {
   bool answered = false;
   for (int attempt = 0; attempt < 50 && !answered; ++attempt) {
     RawClient client(server.port());
-    client.send(postRequest(kCall));
+    client.send(call);
     answered = client.readAnswer(2000).startsWith("HTTP/1.1 200");
     if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -107,11 +109,13 @@ TEST(Transport, NoBodyOverTheLimitIsTakenWhateverItsEncoding) {
   }
   {
     // Chunked within the limit is a call like any other.
+    const httplib::Headers ana = sessionHeaders(server.port(), "ANA", "ana-demo");
     RawClient client(server.port());
     const QByteArray body = kCall;
     client.send(
         "POST /rpc/Rqm00500.rdmSoliSupri HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: "
-        "chunked\r\n\r\n" +
+        "chunked\r\nX-Rqm-Session: " +
+        QByteArray::fromStdString(ana.find("X-Rqm-Session")->second) + "\r\n\r\n" +
         QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n");
     EXPECT_TRUE(client.readAnswer(3000).startsWith("HTTP/1.1 200"));
   }
@@ -129,12 +133,12 @@ TEST(Transport, AnyContentTypeAndExpectContinueAreServed) {
   const QByteArray padded = R"({"jsonrpc":"2.0","id":1,"method":"getProposta","params":[""])" +
                             QByteArray(20000, ' ') + "}";
   RawClient client(server.port());
-  client.send(postRequest(padded, {}, "application/x-www-form-urlencoded"));
+  client.send(postRequest(server.port(), padded, {}, "application/x-www-form-urlencoded"));
   const QByteArray answer = client.readAnswer(3000);
   EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(300).toStdString();
   EXPECT_TRUE(answer.contains("\"result\""));
 
-  const QByteArray request = postRequest(kCall, "Expect: 100-continue\r\n");
+  const QByteArray request = postRequest(server.port(), kCall, "Expect: 100-continue\r\n");
   const qsizetype headEnd = request.indexOf("\r\n\r\n") + 4;
   client.send(request.left(headEnd));
   EXPECT_TRUE(client.readAnswer(3000).startsWith("HTTP/1.1 100"));
@@ -149,7 +153,7 @@ TEST(Transport, StopDoesNotWaitForSlowOrIdleClients) {
     o.readTimeoutSeconds = 60;
   });
   RawClient idleAfterACall(server.port());
-  idleAfterACall.send(postRequest(kCall));
+  idleAfterACall.send(postRequest(server.port(), kCall));
   ASSERT_TRUE(idleAfterACall.readAnswer(3000).startsWith("HTTP/1.1 200"));
   RawClient slowHead(server.port());
   slowHead.send("POST /rpc/Rqm00500.rdmSoliSupri HTTP/1.1\r\nX-Slow: a");
@@ -167,12 +171,13 @@ TEST(Transport, StopDoesNotWaitForSlowOrIdleClients) {
 TEST(Transport, StopLetsACallInFlightFinishAndAnswer) {
   TestServer server;
   server.addRequest("0001", "0000000007", "P", "ANA", "F0001");
-  // The test's own connection holds the database's write lock: the call below waits for it.
-  server.exec("BEGIN IMMEDIATE");
   RawClient caller(server.port());
   const QByteArray deletion =
       R"({"jsonrpc":"2.0","id":5,"method":"SetSoliSupri","params":[{"format":"rqm-packet/1","delta":true,"fields":[{"name":"CDFILISOLI","type":"string","size":4},{"name":"NRSOLISUPRI","type":"string","size":10},{"name":"IDSITUSOLISUP","type":"string","size":1}],"rows":[{"state":"deleted","original":["0001","0000000007","P"]}]}]})";
-  caller.send(postRequest(deletion));
+  const QByteArray request = postRequest(server.port(), deletion);  // signs in first
+  // The test's own connection holds the database's write lock: the call below waits for it.
+  server.exec("BEGIN IMMEDIATE");
+  caller.send(request);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   auto stopped = std::async(std::launch::async, [&] { server.server().stop(); });
   EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
@@ -209,7 +214,7 @@ TEST(Transport, SigtermEndsTheServerWithASlowClientConnected) {
   RawClient slow(port);
   slow.send("POST /rpc/Rqm00500.rdmSoliSupri HTTP/1.1\r\nContent-Length: 1000\r\n\r\n{");
   RawClient served(port);
-  served.send(postRequest(kCall));
+  served.send(postRequest(port, kCall));
   ASSERT_TRUE(served.readAnswer(3000).startsWith("HTTP/1.1 200"));
 
   process.terminate();  // SIGTERM

@@ -24,6 +24,8 @@ class RecordingTransport : public net::RpcTransport {
     return http_.post(body, operatorCode);
   }
   void probe() override { http_.probe(); }
+  QByteArray signIn(const QByteArray& body) override { return http_.signIn(body); }
+  void setSession(const QString& session) override { http_.setSession(session); }
 
  private:
   net::HttpRpcTransport http_;

@@ -31,7 +31,8 @@ RpcProxy::RpcProxy(int serverPort) : server_(std::make_unique<httplib::Server>()
   setServerPort(serverPort);
   auto forward = [this](const httplib::Request& request, httplib::Response& response) {
     std::lock_guard lock(mutex_);
-    if (request.method == "POST") {
+    // Sign-ins pass as a network that is up lets them; the calls of the module are recorded.
+    if (request.method == "POST" && request.path.rfind("/rpc/", 0) == 0) {
       const QStringList methods = methodsOf(request.body);
       calls_.append(methods);
       bool refused = down_;
@@ -50,7 +51,8 @@ RpcProxy::RpcProxy(int serverPort) : server_(std::make_unique<httplib::Server>()
     }
     httplib::Headers headers;
     for (const auto& [name, value] : request.headers)
-      if (name == "Authorization" || name == "X-Rqm-Operator") headers.emplace(name, value);
+      if (name == "Authorization" || name == "X-Rqm-Operator" || name == "X-Rqm-Session")
+        headers.emplace(name, value);
     const std::string contentType = request.get_header_value("Content-Type");
     const httplib::Result answer =
         request.method == "POST"

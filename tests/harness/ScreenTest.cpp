@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include "appserver/Passwords.h"
+#include "appserver/Sql.h"
 #include "filter/Cli_Rqm00501.h"
 #include "host/data/Exceptions.h"
 #include "host/db/LocalCache.h"
@@ -60,6 +62,7 @@ void ScreenTest::SetUp() {
   try {
     database_ = std::make_unique<ScreenDatabase>(kind, dir_.path(), firebird);
     dtmDBGeral::OpenShared(database_->url());
+    storeDemoPasswords();
     startServer();
   } catch (const Exception& e) {
     FAIL() << "cannot prepare the screen test: " << e.Message().toStdString();
@@ -74,6 +77,7 @@ void ScreenTest::SetUp() {
   });
 
   environment.operador = QStringLiteral("ADMIN");
+  environment.senha = demoPassword(environment.operador);
   environment.nomeOperador = QStringLiteral("Administrador");
   environment.filiProc = QStringLiteral("0001");
   environment.webURL = QStringLiteral("127.0.0.1");
@@ -99,8 +103,13 @@ void ScreenTest::applyEnvironment() {
   Ambiente::Configure(environment);
 }
 
+QString ScreenTest::demoPassword(const QString& operatorCode) {
+  return operatorCode.toLower() + QStringLiteral("-demo");
+}
+
 void ScreenTest::signIn(const QString& operatorCode, const QString& branch, bool branchMode) {
   environment.operador = operatorCode;
+  environment.senha = demoPassword(operatorCode);
   environment.nomeOperador.clear();
   environment.filiProc = branch;
   environment.moduFili = branchMode;
@@ -125,6 +134,17 @@ void ScreenTest::openScreen() {
 void ScreenTest::unloadPackage() {
   Application().DestroyAllForms();
   if (loader_) loader_->unload();
+}
+
+// Operators sign in as the server has it, at a test's pace: the demo passwords stored with the
+// cheapest Argon2id setting, and a refused sign-in answered at once.
+void ScreenTest::storeDemoPasswords() {
+  serverOptions_.access.passwordCost = {1, 64 * 1024};
+  serverOptions_.access.refusedSignInDelayMs = 0;
+  appserver::Sql sql(database_->connection(), database_->dialect());
+  for (const char* op : {"ADMIN", "ANA", "CARLOS", "JOAO", "MARIA"})
+    appserver::passwords::store(sql, op, demoPassword(op), serverOptions_.access.passwordCost,
+                                QDateTime::currentSecsSinceEpoch());
 }
 
 void ScreenTest::startServer() {

@@ -53,7 +53,10 @@ class ScreenTest : public ::testing::Test {
   // and call applyEnvironment() for anything else.
   Ambiente::Settings environment;
   void applyEnvironment();
-  // The logged-in operator, the processing branch and whether the screen locks that branch.
+  // The demo password of an operator (its code in lower case and "-demo").
+  static QString demoPassword(const QString& operatorCode);
+  // The logged-in operator (signed in with the demo password), the processing branch and
+  // whether the screen locks that branch.
   void signIn(const QString& operatorCode, const QString& branch = QStringLiteral("0001"),
               bool branchMode = false);
   void setProductMask(const QString& mask);
@@ -79,6 +82,7 @@ class ScreenTest : public ::testing::Test {
   void restartServer();
 
  private:
+  void storeDemoPasswords();
   void startServer();
 
   QTemporaryDir dir_;

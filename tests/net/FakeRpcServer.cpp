@@ -8,6 +8,11 @@ FakeRpcServer::FakeRpcServer(std::function<QJsonObject(const QJsonObject&)> resu
   server_.Get("/health", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(R"({"status":"ok"})", "application/json");
   });
+  // Signs anyone in; a test that cares looks at the session header the calls carry.
+  server_.Post("/session", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(R"({"session":"fake-session","operator":"","idleSeconds":60})",
+                         "application/json");
+  });
   server_.Post(R"(/rpc/.*)", [this, result, delayMs](const httplib::Request& request,
                                                      httplib::Response& response) {
     if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include "host/forms/UserInterfacePort.h"
+#include "host/net/HttpRpcTransport.h"
 #include "host/services/Ambiente.h"
 #include "host/services/ScriptedUserInterface.h"
 #include "host/services/Showavi.h"
@@ -14,6 +16,34 @@ namespace rqm::testing {
 namespace {
 
 using Kind = ScriptedUserInterface::Kind;
+
+// Passes every call on to the server and loses the answers of the first `drops` confirms, as a
+// connection that breaks after the call went out does.
+class DroppingTransport : public net::RpcTransport {
+ public:
+  DroppingTransport(const net::TransportSettings& settings, int& drops, QStringList& keys)
+      : real_(settings), drops_(drops), keys_(keys) {}
+  QByteArray post(const QByteArray& body, const QString& operatorCode) override {
+    const QByteArray answer = real_.post(body, operatorCode);
+    const QJsonObject call = QJsonDocument::fromJson(body).object();
+    if (call["method"] == "ConfirmaSoli") {
+      keys_.append(call["params"].toArray()[2].toString());
+      if (drops_ > 0) {
+        --drops_;
+        throw net::NoAnswer("conexão interrompida");
+      }
+    }
+    return answer;
+  }
+  void probe() override { real_.probe(); }
+  QByteArray signIn(const QByteArray& body) override { return real_.signIn(body); }
+  void setSession(const QString& session) override { real_.setSession(session); }
+
+ private:
+  net::HttpRpcTransport real_;
+  int& drops_;
+  QStringList& keys_;
+};
 
 // The screen's server interface against a real server, with the scripted user interface.
 class SoliSupriServerTest : public ::testing::Test {
@@ -40,6 +70,7 @@ class SoliSupriServerTest : public ::testing::Test {
   void useOperator(const QString& op, int port) {
     Ambiente::Settings settings;
     settings.operador = op;
+    settings.senha = TestServer::password(op);
     settings.webURL = "127.0.0.1";
     settings.webPort = port;
     Ambiente::Configure(settings);
@@ -187,6 +218,36 @@ TEST_F(SoliSupriServerTest, ServerGoneTakesTheCleanUpPathWithoutAReport) {
   EXPECT_THROW(remote->EnviaEmail("0001", "0000000007", "F0003", "P", "ANA"), net::RemoteCallError);
   EXPECT_FALSE(Showavi::Ativa());
   EXPECT_TRUE(ui.shownTexts(Kind::Error).isEmpty());
+}
+
+TEST_F(SoliSupriServerTest, ConfirmWhoseAnswerIsLostIsSentOnceMoreWithItsKey) {
+  int drops = 1;
+  QStringList keys;
+  remote->netSoliSupri.Transport = [&](const net::TransportSettings& settings) {
+    return std::make_unique<DroppingTransport>(settings, drops, keys);
+  };
+  remote->netSoliSupri.Close();
+  const auto stored = [&] { return server.scalar("SELECT COUNT(*) FROM SOLISUPRI").toInt(); };
+  sets.newRequest();
+  sets.newLine("0001", "", "0000000001", 1, 1);
+  const QString key = remote->ConfirmaSoli(sets.requests, sets.items);
+  EXPECT_EQ(key.size(), 14);
+  ASSERT_EQ(keys.size(), 2);
+  EXPECT_EQ(keys[0], keys[1]);
+  EXPECT_EQ(stored(), 3);  // the two of the fixture and this one, once
+  EXPECT_EQ(sets.requests.ChangeCount(), 0);
+  EXPECT_EQ(sets.items.ChangeCount(), 0);
+
+  // Both answers lost: a failure for the caller, the clean-up runs, and still one request.
+  drops = 2;
+  sets.newRequest();
+  EXPECT_THROW(remote->ConfirmaSoli(sets.requests, sets.items), net::RemoteCallError);
+  ASSERT_EQ(keys.size(), 4);
+  EXPECT_EQ(keys[2], keys[3]);
+  EXPECT_NE(keys[2], keys[0]);
+  EXPECT_EQ(stored(), 4);
+  EXPECT_EQ(sets.requests.ChangeCount(), 0);
+  EXPECT_FALSE(Showavi::Ativa());
 }
 
 TEST_F(SoliSupriServerTest, TimeoutTakesTheCleanUpPath) {

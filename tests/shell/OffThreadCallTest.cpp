@@ -24,6 +24,8 @@ class SlowTransport : public rqm::net::RpcTransport {
     return R"({"jsonrpc":"2.0","result":{"value":"pronto","out":[]}})";
   }
   void probe() override {}
+  QByteArray signIn(const QByteArray&) override { return {}; }
+  void setSession(const QString&) override {}
 
  private:
   bool fails_;
