@@ -50,6 +50,25 @@ TestServer& server() {
   return *instance;
 }
 
+// The headers of a raw call by ANA, signed in with her demo password.
+httplib::Headers signedIn() {
+  static const httplib::Headers headers = [] {
+    httplib::Client client("127.0.0.1", server().port());
+    const auto answer = client.Post(
+        "/session",
+        R"({"operator":"ANA","password":")" + TestServer::password("ANA").toStdString() + R"("})",
+        "application/json");
+    std::string session;
+    if (answer) {
+      const size_t at = answer->body.find("\"session\":\"");
+      if (at != std::string::npos)
+        session = answer->body.substr(at + 11, answer->body.find('"', at + 11) - at - 11);
+    }
+    return httplib::Headers{{"X-Rqm-Operator", "ANA"}, {"X-Rqm-Session", session}};
+  }();
+  return headers;
+}
+
 // The bare echo: the same HTTP library and settings, no JSON, no database.
 int echoPort() {
   static int port = [] {
@@ -92,7 +111,7 @@ void BM_GetItensEmptyKeyRawHttp(benchmark::State& state) {
   client.set_tcp_nodelay(true);
   const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["",""]})";
   for (auto _ : state) {
-    auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", body, "application/json");
+    auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", signedIn(), body, "application/json");
     if (!answer || answer->status != 200) state.SkipWithError("call failed");
     benchmark::DoNotOptimize(answer->body.size());
   }
@@ -139,7 +158,7 @@ void BM_GetItens20LinesRawHttp(benchmark::State& state) {
   const std::string body =
       R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000001"]})";
   for (auto _ : state) {
-    auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", body, "application/json");
+    auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", signedIn(), body, "application/json");
     if (!answer || answer->status != 200) state.SkipWithError("call failed");
     benchmark::DoNotOptimize(answer->body.size());
   }
@@ -153,7 +172,7 @@ BENCHMARK(BM_GetItens20LinesRawHttp)
 void BM_GetItens20LinesClientDecode(benchmark::State& state) {
   httplib::Client client("127.0.0.1", server().port());
   auto answer =
-      client.Post("/rpc/Rqm00500.rdmSoliSupri",
+      client.Post("/rpc/Rqm00500.rdmSoliSupri", signedIn(),
                   R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000001"]})",
                   "application/json");
   const QByteArray bytes = QByteArray::fromStdString(answer->body);
@@ -185,6 +204,7 @@ void BM_GetItens20Lines(benchmark::State& state) {
   ClientScreen sets(server(), "ANA");
   Ambiente::Settings settings;
   settings.operador = "ANA";
+  settings.senha = TestServer::password("ANA");
   settings.webPort = server().port();
   Ambiente::Configure(settings);
   TSoliSupriServer remote;
@@ -205,6 +225,7 @@ void BM_GetItens200Lines(benchmark::State& state) {
   ClientScreen sets(server(), "ANA");
   Ambiente::Settings settings;
   settings.operador = "ANA";
+  settings.senha = TestServer::password("ANA");
   settings.webPort = server().port();
   Ambiente::Configure(settings);
   TSoliSupriServer remote;
@@ -232,7 +253,7 @@ void nginxFloor(benchmark::State& state, const char* branch, const char* file) {
   const std::string call =
       std::string(R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":[")") + branch +
       R"(","0000000001"]})";
-  auto answer = ours.Post("/rpc/Rqm00500.rdmSoliSupri", call, "application/json");
+  auto answer = ours.Post("/rpc/Rqm00500.rdmSoliSupri", signedIn(), call, "application/json");
   QFile out(QString::fromLocal8Bit(root) + "/" + file);
   if (!answer || !out.open(QIODevice::WriteOnly)) {
     state.SkipWithError("could not write the answer for nginx");
@@ -272,6 +293,7 @@ void BM_List10000Requests(benchmark::State& state) {
   ClientScreen sets(server(), "ANA");
   Ambiente::Settings settings;
   settings.operador = "ANA";
+  settings.senha = TestServer::password("ANA");
   settings.webPort = server().port();
   Ambiente::Configure(settings);
   TSoliSupriServer remote;
