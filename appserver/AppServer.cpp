@@ -78,9 +78,15 @@ struct AppServer::Impl {
       return errorAnswer(admission.httpStatus, admission.rpcCode, admission.message);
     }
     // Any content type: the body is read as JSON whatever the client called it.
-    const RpcReply reply =
-        endpoint->handle(QByteArrayView(request.body.data(), qsizetype(request.body.size())),
-                         admission.operatorCode);
+    RpcReply reply;
+    try {
+      reply = endpoint->handle(QByteArrayView(request.body.data(), qsizetype(request.body.size())),
+                               admission.operatorCode, request.sink);
+    } catch (const AnswerAbandoned& e) {
+      qCInfo(lcAppServer).noquote()
+          << QStringLiteral("call abandoned after %1 ms: %2").arg(timer.elapsed()).arg(e.what());
+      throw;  // the network side closes the connection with the answer unfinished
+    }
     qCInfo(lcAppServer).noquote() << QStringLiteral("call %1 %2 ms %3")
                                          .arg(loggableMethod(reply.method))
                                          .arg(timer.elapsed())

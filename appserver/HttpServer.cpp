@@ -1,5 +1,6 @@
 #include "appserver/HttpServer.h"
 
+#include <poll.h>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -58,6 +59,53 @@ bool isProtocolError(const beast::error_code& ec) {
   return ec.category() == http::make_error_code(http::error::bad_method).category() &&
          ec != http::error::end_of_stream && ec != http::error::partial_message;
 }
+
+// A blocking writer on a connection's socket with a deadline, for the pieces of an answer the
+// call is still making: the call holds the connection's thread, so the event loop cannot wait
+// for the socket meanwhile. Once the server stops, the answer gets at most `stopGrace` more.
+class DeadlineWriter {
+ public:
+  DeadlineWriter(tcp::socket& socket, std::chrono::steady_clock::time_point until,
+                 const std::atomic<bool>& stopping, milliseconds stopGrace)
+      : socket_(socket), until_(until), stopping_(stopping), stopGrace_(stopGrace) {}
+
+  template <class Buffers>
+  std::size_t write_some(const Buffers& buffers, beast::error_code& ec) {
+    for (;;) {
+      const std::size_t written = socket_.write_some(buffers, ec);
+      if (ec != asio::error::would_block && ec != asio::error::try_again) return written;
+      const auto now = std::chrono::steady_clock::now();
+      if (stopping_ && !stopSeen_) {
+        stopSeen_ = true;
+        until_ = std::min(until_, now + stopGrace_);
+      }
+      if (now >= until_) {
+        ec = beast::error::timeout;
+        return 0;
+      }
+      // Short waits, so that a stop is seen soon.
+      const auto wait =
+          std::min<std::chrono::steady_clock::duration>(until_ - now, milliseconds(100));
+      pollfd ready{socket_.native_handle(), POLLOUT, 0};
+      ::poll(&ready, 1, int(std::chrono::ceil<milliseconds>(wait).count()));
+    }
+  }
+
+  template <class Buffers>
+  std::size_t write_some(const Buffers& buffers) {
+    beast::error_code ec;
+    const std::size_t written = write_some(buffers, ec);
+    if (ec) throw beast::system_error(ec);
+    return written;
+  }
+
+ private:
+  tcp::socket& socket_;
+  std::chrono::steady_clock::time_point until_;
+  const std::atomic<bool>& stopping_;
+  milliseconds stopGrace_;
+  bool stopSeen_ = false;
+};
 
 }  // namespace
 
@@ -210,15 +258,76 @@ class Session : public std::enable_shared_from_this<Session> {
       request.headers.add(std::string(field.name_string()), std::string(field.value()));
     request.body = std::move(message.body());
     busy_ = true;
+    Pieces pieces(*this);
+    request.sink = &pieces;
     // The call runs here, on the connection's own thread (see Impl::loops).
     HttpResponse response;
     try {
       response = server_.handler(request);
     } catch (...) {
+      if (pieces.started()) return close();  // the client sees the answer broken, not short
       response = server_.refusal(500);
     }
+    if (pieces.started()) return endPieces(pieces, response.body);
     if (response.delayMs > 0) return answerLater(std::move(response));
     answer(std::move(response), false);
+  }
+
+  // An answer sent in pieces (HTTP chunked transfer) while the call still makes it.
+  class Pieces : public AnswerSink {
+   public:
+    explicit Pieces(Session& session) : session_(session) {}
+
+    void send(QByteArrayView bytes) override {
+      if (bytes.isEmpty()) return;
+      beast::error_code ec;
+      if (!writer_) start(ec);
+      if (!ec)
+        asio::write(*writer_,
+                    http::make_chunk(asio::const_buffer(bytes.data(), std::size_t(bytes.size()))),
+                    ec);
+      if (ec) throw AnswerAbandoned("the client did not take the answer in: " + ec.message());
+    }
+    bool started() const override { return writer_.has_value(); }
+
+    // The last piece and the end of the answer.
+    void finish(QByteArrayView bytes, beast::error_code& ec) {
+      if (!bytes.isEmpty())
+        asio::write(*writer_,
+                    http::make_chunk(asio::const_buffer(bytes.data(), std::size_t(bytes.size()))),
+                    ec);
+      if (!ec) asio::write(*writer_, http::make_chunk_last(), ec);
+      beast::error_code ignored;
+      session_.stream_.socket().non_blocking(false, ignored);
+    }
+
+   private:
+    void start(beast::error_code& ec) {
+      HttpServer::Impl& server = session_.server_;
+      const auto until = std::chrono::steady_clock::now() + seconds(server.limits.writeSeconds);
+      session_.stream_.socket().non_blocking(true, ec);
+      if (ec) return;
+      writer_.emplace(session_.stream_.socket(), until, server.stopping,
+                      milliseconds(server.limits.stopWriteMs));
+      http::response<http::empty_body> head(http::status::ok, session_.version_);
+      head.set(http::field::content_type, "application/json");
+      head.chunked(true);
+      head.keep_alive(session_.keepAlive_ && !server.stopping);
+      session_.keepAlive_ = head.keep_alive();
+      http::response_serializer<http::empty_body> serializer(head);
+      http::write_header(*writer_, serializer, ec);
+    }
+
+    Session& session_;
+    std::optional<DeadlineWriter> writer_;
+  };
+
+  void endPieces(Pieces& pieces, const QByteArray& last) {
+    beast::error_code ec;
+    pieces.finish(last, ec);
+    busy_ = false;
+    if (ec || !keepAlive_ || server_.stopping) return close();
+    readHead(false);
   }
 
   // The loop goes on serving other connections meanwhile.

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "appserver/AnswerSink.h"
+
 namespace rqm::appserver {
 
 // The header lines of one request; names compare ignoring letter case.
@@ -34,6 +36,9 @@ struct HttpRequest {
   std::string target;  // the path, with its query if any
   HttpHeaders headers;
   std::string body;
+  // Takes a long answer in pieces while the handler makes it (HTTP chunked transfer); the
+  // handler's response then holds only the answer's last piece.
+  AnswerSink* sink = nullptr;
 };
 
 struct HttpResponse {

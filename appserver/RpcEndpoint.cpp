@@ -39,7 +39,8 @@ QByteArray RpcEndpoint::errorBody(int code, const QString& message, QByteArrayVi
   return "{\"jsonrpc\":\"2.0\",\"id\":" + id.toByteArray() + ",\"error\":" + text + "}";
 }
 
-RpcReply RpcEndpoint::handle(QByteArrayView body, const QString& operatorCode) const {
+RpcReply RpcEndpoint::handle(QByteArrayView body, const QString& operatorCode,
+                             AnswerSink* sink) const {
   RpcReply reply;
   // The whole body must be JSON before any of it is taken as a call.
   try {
@@ -53,7 +54,7 @@ RpcReply RpcEndpoint::handle(QByteArrayView body, const QString& operatorCode) c
   }
   JsonReader reader(body, "JSON text");
   if (reader.peek() != '[') {
-    reply.body = answerCall(body, operatorCode, reply);
+    reply.body = answerCall(body, operatorCode, reply, sink);
     return reply;
   }
   reader.expect('[');
@@ -66,7 +67,7 @@ RpcReply RpcEndpoint::handle(QByteArrayView body, const QString& operatorCode) c
   int calls = 0;
   do {
     RpcReply one;
-    const QByteArray answer = answerCall(skipOne(reader, body), operatorCode, one);
+    const QByteArray answer = answerCall(skipOne(reader, body), operatorCode, one, nullptr);
     ++calls;
     if (answer.isEmpty()) continue;
     if (answers.size() > 1) answers += ',';
@@ -78,8 +79,8 @@ RpcReply RpcEndpoint::handle(QByteArrayView body, const QString& operatorCode) c
   return reply;
 }
 
-QByteArray RpcEndpoint::answerCall(QByteArrayView call, const QString& operatorCode,
-                                   RpcReply& log) const {
+QByteArray RpcEndpoint::answerCall(QByteArrayView call, const QString& operatorCode, RpcReply& log,
+                                   AnswerSink* sink) const {
   QByteArrayView id = "null";
   bool notification = false;
   const auto error = [&](int code, const QString& message) -> QByteArray {
@@ -146,11 +147,15 @@ QByteArray RpcEndpoint::answerCall(QByteArrayView call, const QString& operatorC
     Sql sql(database_.connection(), database_.dialect(),
             database_.dialect() == db::Dialect::Sqlite ? &database_.statements() : nullptr,
             &database_.writer());
+    // A notification's answer is never sent, so it is never streamed either.
+    if (!notification) sql.streamTo(sink, kChunkBytes);
     CallContext context{sql, operatorCode, options_};
     // The value may be a long list: the method writes it straight after the envelope's head.
     QByteArray text = "{\"jsonrpc\":\"2.0\",\"id\":" + id.toByteArray() + ",\"result\":{\"value\":";
     const MethodAnswer answer = SoliSupriModule::call(log.method, params, context, text);
     log.outcome = answer.outcome;
+    if (sink && sink->started() && answer.outcome != QLatin1String("ok"))
+      throw AnswerAbandoned("the answer failed after its first chunk was sent");
     if (notification) return {};
     text += ",\"out\":";
     text += answer.out;

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "appserver/AnswerSink.h"
 #include "appserver/ServerOptions.h"
 #include "appserver/ThreadDatabase.h"
 
@@ -22,15 +23,22 @@ class RpcEndpoint {
   RpcEndpoint(const ServerOptions& options, ThreadDatabase& database)
       : options_(options), database_(database) {}
 
-  // `operatorCode` is the caller's, as the call gate admitted it.
-  RpcReply handle(QByteArrayView body, const QString& operatorCode) const;
+  // `operatorCode` is the caller's, as the call gate admitted it. With a `sink`, a single call's
+  // long answer goes to it in chunks as it is made, and the reply's body holds only its end;
+  // an answer that fails after its first chunk went throws AnswerAbandoned.
+  RpcReply handle(QByteArrayView body, const QString& operatorCode,
+                  AnswerSink* sink = nullptr) const;
+
+  // The size of the chunks a long answer is sent in.
+  static constexpr qsizetype kChunkBytes = 256 * 1024;
 
   // A JSON-RPC error answer; `id` is the call's id as JSON text ("null" when unknown).
   static QByteArray errorBody(int code, const QString& message, QByteArrayView id = "null");
 
  private:
   // One request object of the body; empty for a notification.
-  QByteArray answerCall(QByteArrayView call, const QString& operatorCode, RpcReply& log) const;
+  QByteArray answerCall(QByteArrayView call, const QString& operatorCode, RpcReply& log,
+                        AnswerSink* sink) const;
 
   const ServerOptions& options_;
   ThreadDatabase& database_;

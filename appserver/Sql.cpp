@@ -149,12 +149,18 @@ RecordPacket Sql::readPacket(const QString& statement, const QVariantList& value
 void Sql::writePacket(const QString& statement, const QVariantList& values, const FieldDefs& fields,
                       const QList<int>& columnOf, QByteArray& out) {
   PacketWriter writer(out, fields);
+  const auto add = [&](const Row& row) {
+    writer.add(row);
+    if (sink_ && out.size() >= chunkBytes_) {
+      sink_->send(out);
+      out.truncate(0);  // keeps its capacity: the next chunk needs no new allocation
+    }
+  };
   if (dialect_ == db::Dialect::Sqlite && cache_) {
-    readSqliteRows(db_, cache_->sqlite(), statement, values, fields, columnOf,
-                   [&writer](const Row& row) { writer.add(row); });
+    readSqliteRows(db_, cache_->sqlite(), statement, values, fields, columnOf, add);
   } else {
     Statement query = run(statement, values);
-    readRows(query, fields, columnOf, [&writer](const Row& row) { writer.add(row); });
+    readRows(query, fields, columnOf, add);
   }
   writer.finish();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "appserver/AnswerSink.h"
 #include "appserver/SqliteReader.h"
 #include "appserver/WriterQueue.h"
 #include "host/data/FieldTypes.h"
@@ -82,9 +83,17 @@ class Sql {
   // field i, or -1 for a field sent as null. On SQLite the rows are read through SQLite itself.
   RecordPacket readPacket(const QString& statement, const QVariantList& values,
                           const FieldDefs& fields, const QList<int>& columnOf);
-  // The same rows written as a data packet onto `out`, one at a time, none of them kept.
+  // The same rows written as a data packet onto `out`, one at a time, none of them kept. With
+  // an answer sink (streamTo) `out` goes to it whenever it holds a chunk, and starts again empty.
   void writePacket(const QString& statement, const QVariantList& values, const FieldDefs& fields,
                    const QList<int>& columnOf, QByteArray& out);
+  // Sends long answers in chunks of `chunkBytes` to `sink` (null: none; the answer is built
+  // whole). Only for a call whose answer is `out` itself, with nothing after it to replace.
+  void streamTo(AnswerSink* sink, qsizetype chunkBytes) {
+    sink_ = sink;
+    chunkBytes_ = chunkBytes;
+  }
+
   // The value to bind for a field of the given type: empty texts become null, date-times the
   // dialect's form.
   QVariant bindable(TFieldType type, const QVariant& value) const;
@@ -106,6 +115,8 @@ class Sql {
   db::Dialect dialect_;
   StatementCache* cache_;
   WriterQueue* writer_;
+  AnswerSink* sink_ = nullptr;
+  qsizetype chunkBytes_ = 0;
 };
 
 }  // namespace rqm::appserver

@@ -4,10 +4,12 @@
 //
 //   build/<preset>/bin/load_bench [--confirms N] [--idle N] [--slow N] [--seconds S]
 //                                 [--list N] [--compare <other rqm-appserver>] [--no-crowd]
+//                                 [--list-only]
 //
 // With --compare, getItens, the confirms and the list run against both servers in turn, in the
 // same run (so that both see the same machine), and the ratios are printed.
 #include <httplib.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QCoreApplication>
@@ -171,39 +173,104 @@ double memoryMiB(qint64 pid, const char* line) {
   return 0;
 }
 
-// GetFiltroSoliSupri of every request ANA sees, end to end into a record set like cdsSoliSupri.
-void listAll(int port, qint64 serverPid, int count) {
+// The anonymous memory of a process in MiB (its heap and stacks: what it allocated itself, not
+// the database file it maps, which the kernel shares and may drop at any time).
+double anonymousMiB(qint64 pid) {
+  return memoryMiB(pid, "RssAnon:");
+}
+
+// The highest anonymous memory of a process while `work` runs, sampled every millisecond.
+template <class Work>
+double peakAnonymousMiB(qint64 pid, Work&& work) {
+  std::atomic<bool> running{true};
+  double peak = anonymousMiB(pid);
+  std::thread sampler([&] {
+    while (running) {
+      peak = std::max(peak, anonymousMiB(pid));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  work();
+  running = false;
+  sampler.join();
+  return std::max(peak, anonymousMiB(pid));
+}
+
+// The bytes this process has allocated and not freed, in MiB: exact, where its resident size
+// would still count what was freed but not yet given back.
+double heapMiB() {
+  const struct mallinfo2 info = mallinfo2();
+  return double(info.uordblks + info.hblkhd) / 1048576.0;
+}
+
+template <class Work>
+double peakHeapMiB(Work&& work) {
+  std::atomic<bool> running{true};
+  std::atomic<double> peak{heapMiB()};
+  std::thread sampler([&] {
+    while (running) {
+      peak = std::max(peak.load(), heapMiB());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  work();
+  running = false;
+  sampler.join();
+  return std::max(peak.load(), heapMiB());
+}
+
+// GetFiltroSoliSupri of every request ANA sees, end to end into a record set like cdsSoliSupri;
+// the server's and the client's memory while it runs, beyond what each had before.
+void listAll(int port, qint64 serverPid) {
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(std::chrono::seconds(120));
+  client.set_keep_alive(true);
   const std::string body =
       R"({"jsonrpc":"2.0","id":1,"method":"GetFiltroSoliSupri","params":["","","",null,null,"ANA"]})";
-  const double idleRss = memoryMiB(serverPid, "VmRSS:");
+  const httplib::Headers headers = signedIn(port, "ANA");
   for (int round = 1; round <= 3; ++round) {
+    const double serverIdle = anonymousMiB(serverPid);
+    const double clientBefore = heapMiB();
+    double callMs = 0, answerMiB = 0, clientPeak = 0, clientHeld = 0;
+    int count = 0;
     QElapsedTimer t;
     t.start();
-    auto answer =
-        client.Post("/rpc/Rqm00500.rdmSoliSupri", signedIn(port, "ANA"), body, "application/json");
-    const double callMs = t.nsecsElapsed() / 1e6;
-    if (!answer || answer->status != 200) {
+    const double serverPeak = peakAnonymousMiB(serverPid, [&] {
+      clientPeak = peakHeapMiB([&] {
+        auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", headers, body, "application/json");
+        callMs = t.nsecsElapsed() / 1e6;
+        if (!answer || answer->status != 200) return;
+        answerMiB = answer->body.size() / 1048576.0;
+        auto* requests = new TClientDataSet("cdsSoliSupri");
+        {
+          const QVariant wire = rqm::net::readWire(
+              QByteArrayView(answer->body.data(), qsizetype(answer->body.size())));
+          const RecordPacket packet =
+              wire.toMap()["result"].toMap()["value"].toMap()["payload"].value<RecordPacket>();
+          for (const rqm::FieldDef& f : packet.fields)
+            requests->AddField(f.name, f.type, f.size);
+          requests->CreateDataSet();
+          requests->SetData(packet);
+        }
+        std::string().swap(answer->body);
+        count = requests->RecordCount();
+        // What the record set holds once the answer is gone: its own size.
+        clientHeld = heapMiB() - clientBefore;
+        static std::unique_ptr<TClientDataSet> kept;
+        kept.reset(requests);  // freed at the next round, after this one was measured
+      });
+    });
+    if (!count) {
       std::printf("list failed\n");
       return;
     }
-    TClientDataSet requests("cdsSoliSupri");
-    const QVariant wire =
-        rqm::net::readWire(QByteArrayView(answer->body.data(), qsizetype(answer->body.size())));
-    const RecordPacket packet =
-        wire.toMap()["result"].toMap()["value"].toMap()["payload"].value<RecordPacket>();
-    for (const rqm::FieldDef& f : packet.fields)
-      requests.AddField(f.name, f.type, f.size);
-    requests.CreateDataSet();
-    requests.SetData(packet);
     std::printf(
         "list of %d requests: %.0f ms on the wire (%.1f MB), %.0f ms end to end into the"
-        " record set; server RSS idle %.0f MiB, peak %.0f MiB\n",
-        requests.RecordCount(), callMs, answer->body.size() / 1048576.0, t.nsecsElapsed() / 1e6,
-        idleRss, memoryMiB(serverPid, "VmHWM:"));
+        " record set; server memory beyond idle %.1f MiB (idle %.0f MiB); client peak %.0f MiB"
+        " beyond before for a record set of %.0f MiB (%.2fx)\n",
+        count, callMs, answerMiB, t.nsecsElapsed() / 1e6, serverPeak - serverIdle, serverIdle,
+        clientPeak - clientBefore, clientHeld, (clientPeak - clientBefore) / clientHeld);
   }
-  (void)count;
 }
 
 QString arg(const QStringList& args, const QString& name, const QString& fallback) {
@@ -306,6 +373,7 @@ int main(int argc, char** argv) {
   const int listed = arg(args, "--list", "100000").toInt();
   const QString other = arg(args, "--compare", QString());
   const bool crowdPhase = !args.contains("--no-crowd");
+  const bool listOnly = args.contains("--list-only");
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = files.rlim_max;
@@ -333,10 +401,13 @@ int main(int argc, char** argv) {
     if (f.size() == 2) ratio(what, clients, f[0], f[1]);
     return f;
   };
-  for (int clients : {1, 8, 32, 256})
+  for (int clients : {1, 8, 32, 256}) {
+    if (listOnly) break;
     both("getItens, 20 lines", clients, getItensBody);
+  }
   std::vector<Figures> one;
   for (int clients : {1, 8, 32, 256}) {
+    if (listOnly) break;
     const std::vector<Figures> f = both("ConfirmaSoli, 3 lines", clients, confirmBody);
     if (clients == 1) {
       one = f;
@@ -349,10 +420,14 @@ int main(int argc, char** argv) {
   }
   for (Server& s : servers) {
     std::printf("%s: ", qPrintable(s.name));
-    listAll(s.port, s.process->processId(), listed);
+    listAll(s.port, s.process->processId());
   }
   for (size_t i = 1; i < servers.size(); ++i)
     stopServer(servers[i], "");
+  if (listOnly) {
+    stopServer(servers[0], "");
+    return 0;
+  }
 
   // The log under continuous writes with readers alongside.
   Server& ours = servers[0];

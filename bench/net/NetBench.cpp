@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 
@@ -39,10 +40,33 @@ TestServer& server() {
                     n % 2 ? "F0001" : "F0002", "001", "2026-11-20");
     for (int line = 1; line <= 20; ++line)
       s->addItem("0001", "0000000001", QString::number(line).rightJustified(10, '0'), line, 1.5);
+    // A second request with 200 lines: the cost of each further line.
+    s->addRequest("0002", "0000000001", "P", "ANA", "F0001", "001", "2026-11-20");
+    for (int line = 1; line <= 200; ++line)
+      s->addItem("0002", "0000000001", QString::number(line).rightJustified(10, '0'), line, 1.5);
     s->db().commit();
     return s;
   }();
   return *instance;
+}
+
+// The headers of a raw call by ANA, signed in with her demo password.
+httplib::Headers signedIn() {
+  static const httplib::Headers headers = [] {
+    httplib::Client client("127.0.0.1", server().port());
+    const auto answer = client.Post(
+        "/session",
+        R"({"operator":"ANA","password":")" + TestServer::password("ANA").toStdString() + R"("})",
+        "application/json");
+    std::string session;
+    if (answer) {
+      const size_t at = answer->body.find("\"session\":\"");
+      if (at != std::string::npos)
+        session = answer->body.substr(at + 11, answer->body.find('"', at + 11) - at - 11);
+    }
+    return httplib::Headers{{"X-Rqm-Operator", "ANA"}, {"X-Rqm-Session", session}};
+  }();
+  return headers;
 }
 
 // The bare echo: the same HTTP library and settings, no JSON, no database.
@@ -87,7 +111,7 @@ void BM_GetItensEmptyKeyRawHttp(benchmark::State& state) {
   client.set_tcp_nodelay(true);
   const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["",""]})";
   for (auto _ : state) {
-    auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", body, "application/json");
+    auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", signedIn(), body, "application/json");
     if (!answer || answer->status != 200) state.SkipWithError("call failed");
     benchmark::DoNotOptimize(answer->body.size());
   }
@@ -134,7 +158,7 @@ void BM_GetItens20LinesRawHttp(benchmark::State& state) {
   const std::string body =
       R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000001"]})";
   for (auto _ : state) {
-    auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", body, "application/json");
+    auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", signedIn(), body, "application/json");
     if (!answer || answer->status != 200) state.SkipWithError("call failed");
     benchmark::DoNotOptimize(answer->body.size());
   }
@@ -148,7 +172,7 @@ BENCHMARK(BM_GetItens20LinesRawHttp)
 void BM_GetItens20LinesClientDecode(benchmark::State& state) {
   httplib::Client client("127.0.0.1", server().port());
   auto answer =
-      client.Post("/rpc/Rqm00500.rdmSoliSupri",
+      client.Post("/rpc/Rqm00500.rdmSoliSupri", signedIn(),
                   R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000001"]})",
                   "application/json");
   const QByteArray bytes = QByteArray::fromStdString(answer->body);
@@ -180,6 +204,7 @@ void BM_GetItens20Lines(benchmark::State& state) {
   ClientScreen sets(server(), "ANA");
   Ambiente::Settings settings;
   settings.operador = "ANA";
+  settings.senha = TestServer::password("ANA");
   settings.webPort = server().port();
   Ambiente::Configure(settings);
   TSoliSupriServer remote;
@@ -194,12 +219,81 @@ BENCHMARK(BM_GetItens20Lines)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
+// getItens of 200 lines through the screen's interface into cdsItens: with the 20 lines above,
+// the cost of each further line end to end.
+void BM_GetItens200Lines(benchmark::State& state) {
+  ClientScreen sets(server(), "ANA");
+  Ambiente::Settings settings;
+  settings.operador = "ANA";
+  settings.senha = TestServer::password("ANA");
+  settings.webPort = server().port();
+  Ambiente::Configure(settings);
+  TSoliSupriServer remote;
+  remote.Conecta();
+  for (auto _ : state) {
+    remote.getItens("0002", "0000000001", sets.items);
+    if (sets.items.RecordCount() != 200) state.SkipWithError("not 200 lines");
+  }
+}
+BENCHMARK(BM_GetItens200Lines)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// The floor of a loopback HTTP call of the same size: nginx serving the very bytes of the
+// answer of getItens as a static file, read by the client's HTTP library. Runs under
+// bench/net/nginx-floor.sh, which starts nginx on RQM_NGINX_PORT over the folder RQM_NGINX_ROOT.
+void nginxFloor(benchmark::State& state, const char* branch, const char* file) {
+  const QByteArray port = qgetenv("RQM_NGINX_PORT"), root = qgetenv("RQM_NGINX_ROOT");
+  if (port.isEmpty() || root.isEmpty()) {
+    state.SkipWithError("run it through bench/net/nginx-floor.sh");
+    return;
+  }
+  httplib::Client ours("127.0.0.1", server().port());
+  const std::string call =
+      std::string(R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":[")") + branch +
+      R"(","0000000001"]})";
+  auto answer = ours.Post("/rpc/Rqm00500.rdmSoliSupri", signedIn(), call, "application/json");
+  QFile out(QString::fromLocal8Bit(root) + "/" + file);
+  if (!answer || !out.open(QIODevice::WriteOnly)) {
+    state.SkipWithError("could not write the answer for nginx");
+    return;
+  }
+  out.write(answer->body.data(), qint64(answer->body.size()));
+  out.close();
+  httplib::Client client("127.0.0.1", port.toInt());
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+  const std::string path = std::string("/") + file;
+  for (auto _ : state) {
+    auto got = client.Get(path);
+    if (!got || got->status != 200 || got->body.size() != answer->body.size())
+      state.SkipWithError("nginx did not serve the answer");
+    benchmark::DoNotOptimize(got->body.size());
+  }
+}
+void BM_NginxFloor20Lines(benchmark::State& state) {
+  nginxFloor(state, "0001", "items20.json");
+}
+BENCHMARK(BM_NginxFloor20Lines)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+void BM_NginxFloor200Lines(benchmark::State& state) {
+  nginxFloor(state, "0002", "items200.json");
+}
+BENCHMARK(BM_NginxFloor200Lines)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
 // GetFiltroSoliSupri of 10,000 requests, end to end into cdsSoliSupri.
 void BM_List10000Requests(benchmark::State& state) {
   installUserInterface();
   ClientScreen sets(server(), "ANA");
   Ambiente::Settings settings;
   settings.operador = "ANA";
+  settings.senha = TestServer::password("ANA");
   settings.webPort = server().port();
   Ambiente::Configure(settings);
   TSoliSupriServer remote;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QJsonDocument>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -358,46 +359,118 @@ void appendEscaped(QByteArray& out, QByteArrayView utf8) {
   out.append('"');
 }
 
+char* writeDigits(char* p, int value, int width) {
+  for (int i = width - 1; i >= 0; --i, value /= 10)
+    p[i] = char('0' + value % 10);
+  return p + width;
+}
+
+// A text's JSON form at `p`, which has room for six bytes per byte of the text and its quotes.
+char* writeEscaped(char* p, QByteArrayView utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  *p++ = '"';
+  for (const char ch : utf8) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      *p++ = ch;
+      continue;
+    }
+    *p++ = '\\';
+    switch (c) {
+      case '"':
+      case '\\':
+        *p++ = char(c);
+        break;
+      case '\n':
+        *p++ = 'n';
+        break;
+      case '\r':
+        *p++ = 'r';
+        break;
+      case '\t':
+        *p++ = 't';
+        break;
+      default:
+        p = std::copy_n("u00", 3, p);
+        *p++ = kHex[c >> 4];
+        *p++ = kHex[c & 0xf];
+    }
+  }
+  *p++ = '"';
+  return p;
+}
+
+// One row as a JSON array, written straight into `out`'s bytes: room for the longest form of
+// every value is made once, and the bytes that were not needed are given back at the end.
 void appendValues(QByteArray& out, const FieldDefs& fields, const Row& row) {
-  out.append('[');
+  constexpr qsizetype kNumberRoom = 32, kDateRoom = 32;
+  qsizetype room = 2 + fields.size();
   for (int i = 0; i < fields.size(); ++i) {
-    if (i) out.append(',');
+    if (row.isNull(fields, i))
+      room += 4;
+    else if (fields[i].type == TFieldType::ftString)
+      room += 2 + 6 * row.utf8(fields, i).size();
+    else
+      room += fields[i].type == TFieldType::ftFloat ? kNumberRoom : kDateRoom;
+  }
+  const qsizetype at = out.size();
+  if (out.capacity() < at + room) out.reserve(std::max(2 * out.capacity(), at + room));
+  out.resize(at + room);
+  char* const begin = out.data();
+  char* p = begin + at;
+  *p++ = '[';
+  for (int i = 0; i < fields.size(); ++i) {
+    if (i) *p++ = ',';
     if (row.isNull(fields, i)) {
-      out.append("null");
+      p = std::copy_n("null", 4, p);
       continue;
     }
     switch (fields[i].type) {
       case TFieldType::ftString:
-        appendEscaped(out, row.utf8(fields, i));
+        p = writeEscaped(p, row.utf8(fields, i));
         break;
       case TFieldType::ftFloat: {
         const double v = row.number(fields, i);
         if (!std::isfinite(v)) {
-          out.append("null");
+          p = std::copy_n("null", 4, p);
           break;
         }
-        char buf[32];
-        const auto result = std::to_chars(buf, buf + sizeof buf, v);
-        out.append(buf, result.ptr - buf);
+        p = std::to_chars(p, p + kNumberRoom, v).ptr;
         break;
       }
       case TFieldType::ftDateTime: {
         const qint64 stamp = row.stamp(fields, i);
         qint64 day = stamp / 86'400'000, ms = stamp % 86'400'000;
         if (ms < 0) ms += 86'400'000, --day;
-        const QDate d = QDate::fromJulianDay(day);
-        const QTime t = QTime::fromMSecsSinceStartOfDay(int(ms));
-        char buf[40];
-        int n = std::snprintf(buf, sizeof buf, "\"%04d-%02d-%02dT%02d:%02d:%02d", d.year(),
-                              d.month(), d.day(), t.hour(), t.minute(), t.second());
-        if (t.msec()) n += std::snprintf(buf + n, sizeof buf - n, ".%03d", t.msec());
-        buf[n++] = '"';
-        out.append(buf, n);
+        int year, month, dayOfMonth;
+        QDate::fromJulianDay(day).getDate(&year, &month, &dayOfMonth);
+        const int msec = int(ms);
+        *p++ = '"';
+        if (year >= 0 && year <= 9999)
+          p = writeDigits(p, year, 4);
+        else  // outside the four digits, as printf writes it
+          p += std::snprintf(p, 8, "%04d", year);
+        *p++ = '-';
+        p = writeDigits(p, month, 2);
+        *p++ = '-';
+        p = writeDigits(p, dayOfMonth, 2);
+        *p++ = 'T';
+        p = writeDigits(p, msec / 3'600'000, 2);
+        *p++ = ':';
+        p = writeDigits(p, msec / 60'000 % 60, 2);
+        *p++ = ':';
+        p = writeDigits(p, msec / 1000 % 60, 2);
+        if (msec % 1000) {
+          *p++ = '.';
+          p = writeDigits(p, msec % 1000, 3);
+        }
+        *p++ = '"';
         break;
       }
     }
   }
-  out.append(']');
+  *p++ = ']';
+  out.resize(p - begin);
 }
 
 const char* stateName(TRowState state) {

@@ -46,6 +46,28 @@ TEST_F(ReadTest, OperatorSeesWhatHeRaisedManagesOrIsOpenToByType) {
     EXPECT_EQ(keysOf(list(c.op)), c.keys) << c.op;
 }
 
+TEST_F(ReadTest, LongListComesInChunksWholeAndInOrderAndTheConnectionServesOn) {
+  // Well over one chunk of the answer (a few hundred bytes a request).
+  constexpr int kRequests = 2500;
+  QStringList expected;
+  server.db().transaction();
+  for (int n = 1; n <= kRequests; ++n) {
+    const QString number = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+    server.addRequest("0001", number, "P", "ANA", "F0001", "004");
+    expected.append("0001/" + number);
+  }
+  server.db().commit();
+  auto connection = server.connect("ANA");
+  for (int round = 0; round < 2; ++round) {  // the second call on the same connection
+    QString types, suppliers, situations;
+    const Envelope e = envelope(connection->AppServer().Call(
+        "GetFiltroSoliSupri", {TRemoteArg::ByRef(types), TRemoteArg::ByRef(suppliers),
+                               TRemoteArg::ByRef(situations), QDateTime(), QDateTime(), "ANA"}));
+    ASSERT_TRUE(e.ok) << e.message.toStdString();
+    EXPECT_EQ(keysOf(e.payload.value<RecordPacket>()), expected);
+  }
+}
+
 TEST_F(ReadTest, FiltersByListsSituationsAndDates) {
   // ADMIN may see every request of type 001 and 003.
   server.addRequest("0001", "0000000001", "P", "ANA", "F0001", "001", "2026-12-01");

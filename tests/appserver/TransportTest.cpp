@@ -127,6 +127,30 @@ TEST(Transport, NoBodyOverTheLimitIsTakenWhateverItsEncoding) {
   }
 }
 
+TEST(Transport, AClientLeavingDuringALongAnswerLeavesTheServerServing) {
+  TestServer server;
+  constexpr int kRequests = 3000;  // an answer of many chunks
+  server.db().transaction();
+  for (int n = 1; n <= kRequests; ++n)
+    server.addRequest("0001", QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')), "P", "ANA",
+                      "F0001", "004");
+  server.db().commit();
+  const QByteArray list =
+      R"({"jsonrpc":"2.0","id":1,"method":"GetFiltroSoliSupri","params":["","","",null,null,"ANA"]})";
+  const httplib::Headers ana = sessionHeaders(server.port(), "ANA", "ana-demo");
+  for (int i = 0; i < 4; ++i) {  // more than once on the same threads
+    RawClient client(server.port());
+    client.send(
+        "POST /rpc/Rqm00500.rdmSoliSupri HTTP/1.1\r\nHost: x\r\nX-Rqm-Operator: "
+        "ANA\r\nX-Rqm-Session: " +
+        QByteArray::fromStdString(ana.find("X-Rqm-Session")->second) +
+        "\r\nContent-Length: " + QByteArray::number(list.size()) + "\r\n\r\n" + list);
+  }  // each leaves without reading a byte of the answer
+  const RawAnswer answer = post(server.port(), list, ana);
+  ASSERT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body["result"].toObject()["value"].toObject()["ok"].toBool(), true);
+}
+
 TEST(Transport, AnyContentTypeAndExpectContinueAreServed) {
   TestServer server;
   // curl's default type for -d, with a body larger than a form would be allowed.
