@@ -1,4 +1,4 @@
-// The JSON-RPC 2.0 envelope: the examples of its specification, ids, batches, notifications.
+// The JSON-RPC 2.0 envelope: the standard's examples, ids, batches, notifications.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -27,7 +27,7 @@ Answer post(int port, const QByteArray& body) {
   return {answer->status, QByteArray::fromStdString(answer->body)};
 }
 
-// An answer reduced to what the specification fixes: the id and either "result" or the code.
+// An answer reduced to what the standard fixes: the id and either "result" or the code.
 QString shape(const QJsonValue& answer) {
   const QJsonObject o = answer.toObject();
   const QString id =
@@ -53,8 +53,8 @@ class JsonRpcTest : public ::testing::Test {
 };
 
 TEST_F(JsonRpcTest, ExamplesOfTheSpecification) {
-  // The specification's examples; its methods (subtract, sum, ...) do not exist here, so
-  // they are answered "method not found" where the specification shows a result.
+  // The standard's examples; its methods (subtract, sum, ...) do not exist here, so
+  // they are answered "method not found" where the standard shows a result.
   const struct {
     const char* what;
     const char* body;
