@@ -195,11 +195,6 @@ class TfrmSoliSupri : public TfrmPadrao, public TSoliSupriQueries {
   void cdsSoliSupriAfterDelete(TClientDataSet& DataSet);
   void preenche_fili_padrao();
 
- private:
-  // The period of use at saving: both dates or none, the first not after the last.
-  void checkPeriodOfUse();
-
- public:
   // Header checks and their edit handlers (SoliSupriValidation.cpp).
   void Vd_FiliSolicitada(bool required);
   void Vd_FiliSolicitante(bool required);
@@ -230,26 +225,6 @@ class TfrmSoliSupri : public TfrmPadrao, public TSoliSupriQueries {
   void depDeUtiExit(TObject* Sender);
   void depAteUtiExit(TObject* Sender);
 
- private:
-  bool requestEditing() const;    // the request is in Edit or Insert
-  bool requestInserting() const;  // the request is in Insert
-  // Runs a check's steps; on any failure brings the reference's page to front and the focus to
-  // its code edit, then lets the failure go on.
-  void recovering(TTabSheet* page, TControl* codeEdit, const std::function<void()>& steps);
-  // Writes the code in the form the reference tables store, Ajusta at `width`.
-  static void normalize(TField* code, int width);
-  void checkBranch(TDBEdit* edit, TField* code, TField* name, bool required,
-                   const char* missingKey);
-  void clearClient();
-  void clearWhileEditing(TField* name);
-  static void codeKeyFilter(QChar& Key);
-  // Closes the lookup, sets its text parameters by name and opens it.
-  using LookupParams = std::initializer_list<std::pair<const char*, QString>>;
-  static void openLookup(TADOIBQuery& query, LookupParams params);
-  // A column of the lookup's current row.
-  static QString lookupText(const TADOIBQuery& query, const char* column);
-
- public:
   // Header searches (SoliSupriSearches.cpp).
   void BtnPesqFilSolicitadaBeforePesq(TObject* Sender, bool& Continue);
   void BtnPesqFilSolicitadaAfterPesq(TObject* Sender);
@@ -266,11 +241,6 @@ class TfrmSoliSupri : public TfrmPadrao, public TSoliSupriQueries {
   void BtnPesqPropostaBeforePesq(TObject* Sender, bool& Continue);
   void BtnPesqPropostaAfterPesq(TObject* Sender);
 
- private:
-  void searchAllowed();  // Vd_Status, then Vd_Acesso
-  void editForPick();
-
- public:
   // List refresh and e-mail notice (SoliSupriRefresh.cpp).
   void sbtVerificarClick(TObject* Sender) override;
   void btnEmailClick(TObject* Sender) override;
@@ -330,6 +300,33 @@ class TfrmSoliSupri : public TfrmPadrao, public TSoliSupriQueries {
   void declareCatalogue();
   void declareLayout();
   void bindHandlers();
+
+  // Record operations (SoliSupriOperations.cpp).
+  // The period of use at saving: both dates or none, the first not after the last.
+  void checkPeriodOfUse();
+
+  // Header checks (SoliSupriValidation.cpp).
+  bool requestEditing() const;    // the request is in Edit or Insert
+  bool requestInserting() const;  // the request is in Insert
+  // Runs a check's steps; on any failure brings the reference's page to front and the focus to
+  // its code edit, then lets the failure go on.
+  void recovering(TTabSheet* page, TControl* codeEdit, const std::function<void()>& steps);
+  // Writes the code in the form the reference tables store, Ajusta at `width`.
+  static void normalize(TField* code, int width);
+  void checkBranch(TDBEdit* edit, TField* code, TField* name, bool required,
+                   const char* missingKey);
+  void clearClient();
+  void clearWhileEditing(TField* name);
+  static void codeKeyFilter(QChar& Key);
+  // Closes the lookup, sets its text parameters by name and opens it.
+  using LookupParams = std::initializer_list<std::pair<const char*, QString>>;
+  static void openLookup(TADOIBQuery& query, LookupParams params);
+  // A column of the lookup's current row.
+  static QString lookupText(const TADOIBQuery& query, const char* column);
+
+  // Header searches (SoliSupriSearches.cpp).
+  void searchAllowed();  // Vd_Status, then Vd_Acesso
+  void editForPick();
 
   // Item entry and rules (SoliSupriItems.cpp, SoliSupriItemRules.cpp).
   bool itemLineOpen() const;
