@@ -199,8 +199,9 @@ BENCHMARK(BM_GetItens20LinesConnectionOnly)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
-// getItens of 20 lines through the screen's interface into cdsItens.
-void BM_GetItens20Lines(benchmark::State& state) {
+// getItens of one request through the screen's interface into cdsItens, as ANA.
+void getItensLoop(benchmark::State& state, const QString& branch, const QString& number,
+                  int lines) {
   ClientScreen sets(server(), "ANA");
   Ambiente::Settings settings;
   settings.operador = "ANA";
@@ -210,30 +211,23 @@ void BM_GetItens20Lines(benchmark::State& state) {
   TSoliSupriServer remote;
   remote.Conecta();
   for (auto _ : state) {
-    remote.getItens("0001", "0000000001", sets.items);
-    if (sets.items.RecordCount() != 20) state.SkipWithError("not 20 lines");
+    remote.getItens(branch, number, sets.items);
+    if (sets.items.RecordCount() != lines) state.SkipWithError("unexpected number of lines");
   }
+}
+
+// 20 lines.
+void BM_GetItens20Lines(benchmark::State& state) {
+  getItensLoop(state, "0001", "0000000001", 20);
 }
 BENCHMARK(BM_GetItens20Lines)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
-// getItens of 200 lines through the screen's interface into cdsItens: with the 20 lines above,
-// the cost of each further line end to end.
+// 200 lines: with the 20 lines above, the cost of each further line end to end.
 void BM_GetItens200Lines(benchmark::State& state) {
-  ClientScreen sets(server(), "ANA");
-  Ambiente::Settings settings;
-  settings.operador = "ANA";
-  settings.senha = TestServer::password("ANA");
-  settings.webPort = server().port();
-  Ambiente::Configure(settings);
-  TSoliSupriServer remote;
-  remote.Conecta();
-  for (auto _ : state) {
-    remote.getItens("0002", "0000000001", sets.items);
-    if (sets.items.RecordCount() != 200) state.SkipWithError("not 200 lines");
-  }
+  getItensLoop(state, "0002", "0000000001", 200);
 }
 BENCHMARK(BM_GetItens200Lines)
     ->Repetitions(7)
