@@ -112,8 +112,18 @@ QString columnList(const QList<StoredColumn>& columns) {
 
 }  // namespace
 
-DeltaApplier::DeltaApplier(Sql& sql, QString operatorCode, QDateTime now)
-    : sql_(sql), operator_(std::move(operatorCode)), now_(std::move(now)) {}
+DeltaApplier::DeltaApplier(Sql& sql, RequestNumbers& numbers, QString operatorCode, QDateTime now)
+    : sql_(sql),
+      numbers_(numbers),
+      operator_(std::move(operatorCode)),
+      now_(std::move(now)),
+      uncaughtAtStart_(std::uncaught_exceptions()) {}
+
+DeltaApplier::~DeltaApplier() {
+  if (std::uncaught_exceptions() <= uncaughtAtStart_) return;
+  for (const RequestKey& key : numbersTaken_)
+    numbers_.giveBack(sql_, key.branch, key.number.toLongLong());
+}
 
 void DeltaApplier::checkRequestDelta(const RecordPacket& delta) {
   checkFields(delta, requestColumns(), {kBranch, kNumber}, QStringLiteral("solicitações"));
@@ -252,28 +262,16 @@ DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta, 
 }
 
 QString DeltaApplier::nextNumber(const QString& branch) {
-  const QString bump =
-      QStringLiteral("UPDATE SEQSOLISUPRI SET NRULTSOLI = NRULTSOLI + 1 WHERE CDFILISOLI = ?");
   for (;;) {
-    if (sql_.run(bump, {branch}).numRowsAffected() == 0) {
-      try {
-        sql_.run(QStringLiteral("INSERT INTO SEQSOLISUPRI (CDFILISOLI, NRULTSOLI) VALUES (?, 0)"),
-                 {branch});
-      } catch (const DatabaseFailure& failure) {
-        // Another transaction created the row first: start over, it now exists.
-        throw DatabaseFailure(QSqlError(failure.Message(), {}, QSqlError::TransactionError), true);
-      }
-      sql_.run(bump, {branch});
-    }
-    Statement last = sql_.run(
-        QStringLiteral("SELECT NRULTSOLI FROM SEQSOLISUPRI WHERE CDFILISOLI = ?"), {branch});
-    last.next();
-    const QString number = QString::number(last.value(0).toLongLong()).rightJustified(10, u'0');
+    const QString number = QString::number(numbers_.take(sql_, branch)).rightJustified(10, u'0');
     if (number.size() > 10)
       throw Refusal(
           QStringLiteral("Os números de solicitação da filial %1 se esgotaram.").arg(branch));
     // Numbers stored by other means (imported data) are skipped, never given twice.
-    if (!loadRequest({branch, number})) return number;
+    if (!loadRequest({branch, number})) {
+      numbersTaken_.append({branch, number});
+      return number;
+    }
   }
 }
 

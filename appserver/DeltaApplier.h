@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <optional>
 
+#include "appserver/RequestNumbers.h"
 #include "appserver/Sql.h"
 #include "appserver/StoredTables.h"
 #include "host/data/RecordPacket.h"
@@ -16,8 +17,12 @@ namespace rqm::appserver {
 
 class DeltaApplier {
  public:
-  // `now` is the request date a new request gets.
-  DeltaApplier(Sql& sql, QString operatorCode, QDateTime now);
+  // `now` is the request date a new request gets; `numbers` numbers them.
+  DeltaApplier(Sql& sql, RequestNumbers& numbers, QString operatorCode, QDateTime now);
+  DeltaApplier(const DeltaApplier&) = delete;
+  DeltaApplier& operator=(const DeltaApplier&) = delete;
+  // Left by an exception (the caller rolls back): gives back the numbers it took.
+  ~DeltaApplier();
 
   // Runs inside the caller's transaction; throws Refusal (the caller rolls back). Returns the
   // 14-character key (branch, then number) of the first request the deltas concern, or empty
@@ -52,12 +57,15 @@ class DeltaApplier {
                       const QList<StoredColumn>& columns, const QString& what);
 
   Sql& sql_;
+  RequestNumbers& numbers_;
   QString operator_;
   QDateTime now_;
   QList<RequestKey> newRequests_;
+  QList<RequestKey> numbersTaken_;  // given back if the confirm fails
   QHash<QString, Stored> requestCache_;
   QSet<QString> knownReferences_;  // "column\ncode" already found in this call
   QString firstKey_;
+  const int uncaughtAtStart_;
 };
 
 }  // namespace rqm::appserver

@@ -1,6 +1,7 @@
 #include "appserver/RequestReader.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "appserver/PacketLayouts.h"
 
@@ -100,8 +101,19 @@ void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
   QVariantList values{filter.operatorCode, filter.operatorCode, filter.operatorCode};
   const auto restrict = [&](const QString& column, const QStringList& keys) {
     if (keys.isEmpty()) return;
-    statement += QStringLiteral(" AND %1 IN (%2)").arg(column, placeholders(keys.size()));
+    // A key longer than its column matches no request (and Firebird refuses to compare it).
+    const QString field = column.mid(column.indexOf(u'.') + 1);
+    const auto def = std::find_if(requestFields().begin(), requestFields().end(),
+                                  [&](const FieldDef& f) { return f.name == field; });
+    QStringList fitting;
     for (const QString& key : keys)
+      if (def == requestFields().end() || characterCount(key) <= def->size) fitting.append(key);
+    if (fitting.isEmpty()) {
+      statement += QStringLiteral(" AND 1 = 0");
+      return;
+    }
+    statement += QStringLiteral(" AND %1 IN (%2)").arg(column, placeholders(fitting.size()));
+    for (const QString& key : fitting)
       values.append(key);
   };
   restrict(QStringLiteral("s.CDTIPOSUPRI"), filter.supplyTypes);

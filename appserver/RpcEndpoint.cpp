@@ -142,14 +142,12 @@ QByteArray RpcEndpoint::answerCall(QByteArrayView call, const QString& operatorC
   try {
     const RpcArguments params =
         members.params ? RpcArguments::read(*members.params) : RpcArguments();
-    // Kept statements pay off on SQLite; the other drivers tie a prepared statement to the
-    // transaction it was prepared in.
-    Sql sql(database_.connection(), database_.dialect(),
-            database_.dialect() == db::Dialect::Sqlite ? &database_.statements() : nullptr,
+    // The thread's kept statements (SQLite, Firebird) and its reads' shared transaction.
+    Sql sql(database_.connection(), database_.dialect(), &database_.statements(),
             &database_.writer());
     // A notification's answer is never sent, so it is never streamed either.
     if (!notification) sql.streamTo(sink, kChunkBytes);
-    CallContext context{sql, operatorCode, options_};
+    CallContext context{sql, operatorCode, options_, numbers_};
     // The value may be a long list: the method writes it straight after the envelope's head.
     QByteArray text = "{\"jsonrpc\":\"2.0\",\"id\":" + id.toByteArray() + ",\"result\":{\"value\":";
     const MethodAnswer answer = SoliSupriModule::call(log.method, params, context, text);

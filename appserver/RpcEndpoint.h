@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "appserver/AnswerSink.h"
+#include "appserver/RequestNumbers.h"
 #include "appserver/ServerOptions.h"
 #include "appserver/ThreadDatabase.h"
 
@@ -21,7 +22,7 @@ struct RpcReply {
 class RpcEndpoint {
  public:
   RpcEndpoint(const ServerOptions& options, ThreadDatabase& database)
-      : options_(options), database_(database) {}
+      : options_(options), database_(database), numbers_(options.numberBlock) {}
 
   // `operatorCode` is the caller's, as the call gate admitted it. With a `sink`, a single call's
   // long answer goes to it in chunks as it is made, and the reply's body holds only its end;
@@ -42,6 +43,7 @@ class RpcEndpoint {
 
   const ServerOptions& options_;
   ThreadDatabase& database_;
+  mutable RequestNumbers numbers_;  // shared by the calls of every worker thread
 };
 
 }  // namespace rqm::appserver

@@ -114,6 +114,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
       QStringLiteral("threads"),
       QStringLiteral("Worker threads running the calls (and database connections). Default: 16."),
       QStringLiteral("n"), QStringLiteral("16"));
+  const QCommandLineOption numberBlock(
+      QStringLiteral("number-block"),
+      QStringLiteral("Request numbers this instance reserves at a time per branch, for several "
+                     "instances on one Firebird server; what is left of a block when it stops is "
+                     "a gap. Default: 1 (no gaps)."),
+      QStringLiteral("n"), QStringLiteral("1"));
   const QCommandLineOption maxConnections(
       QStringLiteral("max-connections"),
       QStringLiteral("Open client connections at most; more are closed as they come. "
@@ -136,8 +142,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
       QStringLiteral("With set-password: the file (mode 600) whose first line is the password."),
       QStringLiteral("path"));
   parser.addOptions({database, createSchema, demoData, listen, port, tokenFile, smtp, mailFrom,
-                     mailTo, spool, logLevel, threads, maxConnections, maxBody, sessionIdle,
-                     trustedProxy, passwordFile});
+                     mailTo, spool, logLevel, threads, numberBlock, maxConnections, maxBody,
+                     sessionIdle, trustedProxy, passwordFile});
   parser.addPositionalArgument(QStringLiteral("set-password"),
                                QStringLiteral("Optional command: set-password OPERATOR."),
                                QStringLiteral("[set-password OPERATOR]"));
@@ -189,6 +195,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
   if (!QStringList{"debug", "info", "warning", "error"}.contains(line.logLevel))
     throw Exception(QStringLiteral("--log-level must be debug, info, warning or error."));
   o.workerThreads = std::max(2, positive(parser.value(threads), QStringLiteral("threads")));
+  o.numberBlock = std::max(1, positive(parser.value(numberBlock), QStringLiteral("number-block")));
   o.maxConnections =
       std::max(1, positive(parser.value(maxConnections), QStringLiteral("max-connections")));
   o.access.sessionIdleSeconds =

@@ -23,10 +23,9 @@ SessionEndpoint::Answer refusal(int status, int code, const QString& message) {
 
 }  // namespace
 
-// The calling worker thread's connection; kept statements only on SQLite, as for the calls.
+// The calling worker thread's connection and kept statements, as for the calls.
 Sql SessionEndpoint::threadSql() const {
-  return Sql(database_.connection(), database_.dialect(),
-             database_.dialect() == db::Dialect::Sqlite ? &database_.statements() : nullptr);
+  return Sql(database_.connection(), database_.dialect(), &database_.statements());
 }
 
 QString SessionEndpoint::callerAddress(const QString& peer, const QString& realIpHeader) const {

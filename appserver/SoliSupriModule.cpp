@@ -170,7 +170,8 @@ QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& 
   requireOperator(context);
   QString key;
   context.sql.inTransaction([&] {
-    DeltaApplier applier(context.sql, context.operatorCode, context.options.clock());
+    DeltaApplier applier(context.sql, context.numbers, context.operatorCode,
+                         context.options.clock());
     key = applier.apply(requests ? &*requests : nullptr, items ? &*items : nullptr);
   });
   return success(QJsonValue(key));
@@ -189,7 +190,8 @@ QByteArray keyedConfirm(CallContext& context, const QString& confirmKey,
   QByteArray answer;
   try {
     context.sql.inTransaction([&] {
-      DeltaApplier applier(context.sql, context.operatorCode, context.options.clock());
+      DeltaApplier applier(context.sql, context.numbers, context.operatorCode,
+                           context.options.clock());
       answer = success(
           QJsonValue(applier.apply(requests ? &*requests : nullptr, items ? &*items : nullptr)));
       keys.store(confirmKey, context.operatorCode, answer);

@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include "appserver/RequestNumbers.h"
 #include "appserver/RpcArguments.h"
 #include "appserver/ServerOptions.h"
 #include "appserver/Sql.h"
@@ -17,6 +18,7 @@ struct CallContext {
   Sql& sql;
   QString operatorCode;  // from the header X-Rqm-Operator; may be empty
   const ServerOptions& options;
+  RequestNumbers& numbers;
 };
 
 struct MethodAnswer {

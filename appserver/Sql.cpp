@@ -69,14 +69,51 @@ void Sql::fail(const QSqlError& error) const {
   throw DatabaseFailure(error, isTransient(error));
 }
 
+bool Statement::next() {
+  if (!cursor_) return query_->next();
+  try {
+    return cursor_->next();
+  } catch (const firebird::Error& e) {
+    throw DatabaseFailure(e.error, isTransient(e.error));
+  }
+}
+
+QVariant Statement::value(int index) const {
+  if (!cursor_) return query_->value(index);
+  try {
+    return cursor_->value(index);
+  } catch (const firebird::Error& e) {
+    throw DatabaseFailure(e.error, false);
+  }
+}
+
 Sql::Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache, WriterQueue* writer)
     : db_(db), dialect_(dialect), cache_(cache), writer_(writer) {
+  if (cache_ && dialect_ == db::Dialect::InterBase) {
+    try {
+      firebird_ = &cache_->firebird(db_);
+    } catch (const firebird::Error& e) {
+      fail(e.error);
+    }
+    firebird_->holdReads();
+  }
   // Statements built for one filter's list sizes would pile up; no statement runs now.
   constexpr size_t kMaxCached = 200;
   if (cache_ && cache_->entries().size() + cache_->sqlite().size() > kMaxCached) cache_->clear();
 }
 
+Sql::~Sql() {
+  if (firebird_) firebird_->releaseReads();
+}
+
 Statement Sql::run(const QString& statement, const QVariantList& values) {
+  if (firebird_) {
+    try {
+      return Statement(firebird_->run(statement, values));
+    } catch (const firebird::Error& e) {
+      fail(e.error);
+    }
+  }
   const auto bindAndRun = [&](QSqlQuery& query) {
     for (int i = 0; i < values.size(); ++i)
       query.bindValue(i, values[i]);
@@ -86,7 +123,8 @@ Statement Sql::run(const QString& statement, const QVariantList& values) {
       fail(error);
     }
   };
-  if (cache_) {
+  // Other Qt drivers tie a prepared statement to the transaction it was prepared in.
+  if (cache_ && dialect_ == db::Dialect::Sqlite) {
     StatementCache::Entry& entry = cache_->entries()[statement];
     if (!entry.inUse) {
       if (!entry.query) {
@@ -193,6 +231,14 @@ void Sql::begin() {
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) fail(query.lastError());
     return;
   }
+  if (firebird_) {
+    try {
+      firebird_->beginWrite();
+    } catch (const firebird::Error& e) {
+      fail(e.error);
+    }
+    return;
+  }
   if (!db_.transaction()) fail(db_.lastError());
 }
 
@@ -204,6 +250,19 @@ void Sql::end(bool commit) {
     const QSqlError error = query.lastError();
     QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
     fail(error);
+  }
+  if (firebird_) {
+    if (!commit) {
+      firebird_->rollbackWrite();
+      return;
+    }
+    try {
+      firebird_->commitWrite();
+    } catch (const firebird::Error& e) {
+      firebird_->rollbackWrite();
+      fail(e.error);
+    }
+    return;
   }
   if (!commit) {
     db_.rollback();

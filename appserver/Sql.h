@@ -7,9 +7,11 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "appserver/AnswerSink.h"
+#include "appserver/FirebirdStatements.h"
 #include "appserver/SqliteReader.h"
 #include "appserver/WriterQueue.h"
 #include "host/data/FieldTypes.h"
@@ -28,14 +30,27 @@ class StatementCache {
   };
   std::unordered_map<QString, Entry>& entries() { return entries_; }
   SqliteStatements& sqlite() { return sqlite_; }
+  // On Firebird: the connection's statements and transactions through the client interface,
+  // made on first use.
+  firebird::Connection& firebird(QSqlDatabase& db) {
+    if (!firebird_) firebird_ = std::make_unique<firebird::Connection>(db);
+    return *firebird_;
+  }
+  // Forgets the Qt and SQLite statements (no statement may be running).
   void clear() {
     entries_.clear();
     sqlite_.clear();
+  }
+  // Forgets everything made on the connection, before it closes or is opened again.
+  void reset() {
+    clear();
+    firebird_.reset();
   }
 
  private:
   std::unordered_map<QString, Entry> entries_;
   SqliteStatements sqlite_;
+  std::unique_ptr<firebird::Connection> firebird_;
 };
 
 // A statement that has run: read its rows while it lives; it is reset when it goes.
@@ -44,8 +59,12 @@ class Statement {
   Statement(QSqlQuery* cached, StatementCache::Entry* entry) : query_(cached), entry_(entry) {}
   explicit Statement(std::unique_ptr<QSqlQuery> owned)
       : owned_(std::move(owned)), query_(owned_.get()) {}
+  explicit Statement(firebird::Cursor cursor) : cursor_(std::move(cursor)) {}
   Statement(Statement&& other) noexcept
-      : owned_(std::move(other.owned_)), query_(other.query_), entry_(other.entry_) {
+      : owned_(std::move(other.owned_)),
+        query_(other.query_),
+        entry_(other.entry_),
+        cursor_(std::move(other.cursor_)) {
     other.query_ = nullptr;
     other.entry_ = nullptr;
   }
@@ -57,24 +76,34 @@ class Statement {
       entry_->inUse = false;
     }
   }
-  bool next() { return query_->next(); }
-  QVariant value(int index) const { return query_->value(index); }
-  int numRowsAffected() const { return query_->numRowsAffected(); }
+  bool next();
+  QVariant value(int index) const;
+  int numRowsAffected() const {
+    return cursor_ ? cursor_->rowsAffected() : query_->numRowsAffected();
+  }
 
  private:
   std::unique_ptr<QSqlQuery> owned_;
   QSqlQuery* query_ = nullptr;
   StatementCache::Entry* entry_ = nullptr;
+  std::optional<firebird::Cursor> cursor_;
 };
 
 class Sql {
  public:
   // `cache`: the connection's prepared statements; null: prepare every time. `writer`: the lock
   // that serializes this server's writing transactions on SQLite; null: none.
+  // On Firebird with a cache, statements go through the client interface (FirebirdStatements.h)
+  // and the reads outside a transaction of this object's life share one read-only transaction.
   Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache = nullptr,
       WriterQueue* writer = nullptr);
+  Sql(const Sql&) = delete;
+  Sql& operator=(const Sql&) = delete;
+  ~Sql();
 
   db::Dialect dialect() const { return dialect_; }
+  // Whether inTransaction inside inTransaction runs a transaction of its own beside the outer.
+  bool nestsTransactions() const { return firebird_ != nullptr; }
   QSqlDatabase& database() { return db_; }
 
   // Prepares, binds positionally and runs; throws DatabaseFailure.
@@ -115,6 +144,7 @@ class Sql {
   db::Dialect dialect_;
   StatementCache* cache_;
   WriterQueue* writer_;
+  firebird::Connection* firebird_ = nullptr;
   AnswerSink* sink_ = nullptr;
   qsizetype chunkBytes_ = 0;
 };

@@ -39,7 +39,7 @@ QSqlDatabase& ThreadDatabase::connection() {
       QStringLiteral("rqm-appserver-%1-%2")
           .arg(id_)
           .arg(qulonglong(std::hash<std::thread::id>{}(std::this_thread::get_id())));
-  threadConnections.statements[id_].clear();
+  threadConnections.statements[id_].reset();
   threadConnections.open.erase(id_);
   if (threadConnections.names.count(id_))
     QSqlDatabase::removeDatabase(threadConnections.names[id_]);

@@ -100,7 +100,7 @@ cluster_start() {
   local i port pid
   for ((i = 1; i <= count; i++)); do
     "$appserver_bin" --database "$url" --listen 127.0.0.1 --port 0 --trusted-proxy 127.0.0.1 \
-      --threads "${RQM_CLUSTER_THREADS:-16}" --mail-spool "$state/spool-$i" --log-level warning \
+      --threads "${RQM_CLUSTER_THREADS:-16}" --number-block "${RQM_CLUSTER_NUMBER_BLOCK:-20}" --mail-spool "$state/spool-$i" --log-level warning \
       </dev/null >"$state/appserver-$i.log" 2>&1 &
     pid=$!
     echo "$pid" >>"$state/appserver.pids"

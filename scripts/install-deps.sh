@@ -7,12 +7,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-ibase libqt6sql6-odbc
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev libboost-dev
-  libsodium-dev
+  libsodium-dev firebird-dev
   sqlite3 libsqlite3-dev curl
   xvfb xauth fonts-dejavu-core
 )
 if [[ "${RQM_WITH_FIREBIRD:-0}" == 1 ]]; then
-  packages+=(firebird3.0-server firebird3.0-utils firebird-dev nginx)
+  packages+=(firebird3.0-server firebird3.0-utils nginx)
 fi
 
 missing=()

@@ -213,7 +213,17 @@ TEST_F(ConfirmTest, DeltaForARequestThatNoLongerExistsIsRefused) {
   EXPECT_EQ(count("SOLISUPRI"), 0);
 }
 
-TEST_F(ConfirmTest, ConcurrentConfirmsOfOneBranchGetUniqueNumbersAndKeepEveryLine) {
+// Numbers taken one at a time (1) and in blocks per instance (4; Firebird only, elsewhere one
+// at a time all the same).
+class ConcurrentConfirmTest : public ::testing::TestWithParam<int> {
+ protected:
+  TestServer server{Storage::FirebirdWhenConfigured,
+                    [this](appserver::ServerOptions& o) { o.numberBlock = GetParam(); }};
+  int count(const QString& table) { return server.scalar("SELECT COUNT(*) FROM " + table).toInt(); }
+  bool usesBlocks() const { return GetParam() > 1 && server.onFirebird(); }
+};
+
+TEST_P(ConcurrentConfirmTest, ConfirmsOfOneBranchGetUniqueNumbersAndKeepEveryLine) {
   constexpr int kClients = 8, kEach = 5, kLines = 3;
   // Half the clients go through a second server instance over the same database.
   appserver::AppServer second(server.options());
@@ -249,9 +259,37 @@ TEST_F(ConfirmTest, ConcurrentConfirmsOfOneBranchGetUniqueNumbersAndKeepEveryLin
   EXPECT_EQ(unique.size(), kClients * kEach);
   EXPECT_EQ(count("SOLISUPRI"), kClients * kEach);
   EXPECT_EQ(count("ITEMSOLISUPRI"), kClients * kEach * kLines);
-  EXPECT_EQ(server.scalar("SELECT MAX(NRSOLISUPRI) FROM SOLISUPRI").toString(),
-            QString::number(kClients * kEach).rightJustified(10, '0'));
+  const int highest = server.scalar("SELECT MAX(NRSOLISUPRI) FROM SOLISUPRI").toInt();
+  if (usesBlocks()) {
+    // Each instance may hold the rest of one block.
+    EXPECT_GE(highest, kClients * kEach);
+    EXPECT_LE(highest, kClients * kEach + 2 * (GetParam() - 1));
+  } else {
+    EXPECT_EQ(highest, kClients * kEach);
+  }
 }
+
+TEST_P(ConcurrentConfirmTest, ARefusedConfirmGivesItsNumberBack) {
+  ClientScreen screen(server, "ANA");
+  const auto confirmOne = [&](const QString& product) {
+    screen.requests.EmptyDataSet();
+    screen.items.EmptyDataSet();
+    screen.requests.MergeChangeLog();
+    screen.items.MergeChangeLog();
+    screen.newRequest();
+    screen.newLine("0001", "", product, 1, 1);
+    return screen.confirm();
+  };
+  EXPECT_EQ(confirmOne("0000000001").payload.toString(), "00010000000001");
+  // The request is inserted, then its line names no product: the whole confirm is undone.
+  EXPECT_FALSE(confirmOne("9999999999").ok);
+  EXPECT_EQ(confirmOne("0000000002").payload.toString(), "00010000000002");
+  EXPECT_EQ(server.scalar("SELECT NRULTSOLI FROM SEQSOLISUPRI WHERE CDFILISOLI = '0001'").toInt(),
+            usesBlocks() ? GetParam() : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(NumberBlocks, ConcurrentConfirmTest, ::testing::Values(1, 4),
+                         [](const auto& info) { return "Block" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace rqm::testing

@@ -46,6 +46,24 @@ TEST_F(ReadTest, OperatorSeesWhatHeRaisedManagesOrIsOpenToByType) {
     EXPECT_EQ(keysOf(list(c.op)), c.keys) << c.op;
 }
 
+TEST_F(ReadTest, EachCallSeesWhatWasCommittedBeforeIt) {
+  // The same connection and worker thread, with the database changed between the calls.
+  auto connection = server.connect("ANA");
+  QString types, suppliers, situations;
+  const auto listed = [&] {
+    return keysOf(envelope(connection->AppServer().Call(
+                               "GetFiltroSoliSupri",
+                               {TRemoteArg::ByRef(types), TRemoteArg::ByRef(suppliers),
+                                TRemoteArg::ByRef(situations), QDateTime(), QDateTime(), "ANA"}))
+                      .payload.value<RecordPacket>());
+  };
+  EXPECT_TRUE(listed().isEmpty());
+  server.addRequest("0001", "0000000001", "P", "ANA", "F0001", "004");
+  EXPECT_EQ(listed(), QStringList{"0001/0000000001"});
+  server.exec("DELETE FROM SOLISUPRI");
+  EXPECT_TRUE(listed().isEmpty());
+}
+
 TEST_F(ReadTest, LongListComesInChunksWholeAndInOrderAndTheConnectionServesOn) {
   // Well over one chunk of the answer (a few hundred bytes a request).
   constexpr int kRequests = 2500;

@@ -1,0 +1,84 @@
+// Statements on a Firebird connection through Firebird's own client interface, on the
+// attachment the Qt driver opened. The Qt driver runs every statement outside a transaction in
+// a read-write transaction of its own, committed with a forced write to disk, and ties a
+// prepared statement to the one transaction it was prepared in. Here statements are prepared
+// once per connection, reads outside a writing transaction share one read-only read-committed
+// transaction (no write at its end), and a writing transaction is as the Qt driver's.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace rqm::appserver::firebird {
+
+struct PreparedStatement;
+
+// What the database or the client library reported, in the Qt driver's terms.
+struct Error {
+  QSqlError error;
+};
+
+// The rows of a statement that ran; read them while it lives. A moved-from cursor is empty.
+class Cursor {
+ public:
+  Cursor() = default;
+  Cursor(Cursor&& other) noexcept;
+  Cursor& operator=(Cursor&&) = delete;
+  Cursor(const Cursor&) = delete;
+  ~Cursor();
+
+  bool next();
+  QVariant value(int index) const;
+  int rowsAffected() const { return rowsAffected_; }
+
+ private:
+  friend class Connection;
+  PreparedStatement* statement_ = nullptr;    // the connection's, marked in use while here
+  std::unique_ptr<PreparedStatement> owned_;  // or one prepared for this run only
+  bool open_ = false;                         // a SELECT whose rows are still to be fetched
+  bool singleton_ = false;                    // one row, already fetched by the execution
+  int rowsAffected_ = -1;
+};
+
+// One per Qt connection and thread; must go before the Qt connection closes.
+class Connection {
+ public:
+  explicit Connection(QSqlDatabase& db);
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  // A writing transaction (concurrency, waiting on locks); statements run in it until it ends.
+  // One begun while another is open is independent of it (it commits or rolls back on its own)
+  // and takes the statements until it ends.
+  void beginWrite();
+  void commitWrite();
+  void rollbackWrite();
+
+  // Runs `statement` with `values` bound positionally: in the innermost writing transaction
+  // when one is open, else a SELECT in the shared read-only transaction and anything else in a
+  // writing transaction of its own, committed at once. Throws Error.
+  Cursor run(const QString& statement, const QVariantList& values);
+
+  // Reads outside a writing transaction share one read-only transaction while a reader holds
+  // it; the last reader to let go commits it, so the next call sees what was committed since.
+  void holdReads() { ++readers_; }
+  void releaseReads();
+
+ private:
+  unsigned& readTransaction();
+  std::unique_ptr<PreparedStatement> prepare(const QString& statement, unsigned& transaction);
+
+  unsigned database_ = 0;
+  std::vector<unsigned> writes_;  // the open writing transactions, the innermost last
+  unsigned read_ = 0;             // the shared read-only transaction, 0: none
+  int readers_ = 0;
+  std::unordered_map<QString, std::unique_ptr<PreparedStatement>> prepared_;
+};
+
+}  // namespace rqm::appserver::firebird
