@@ -81,7 +81,7 @@ firebird_start() {
   done
 
   export ISC_USER=SYSDBA ISC_PASSWORD="$password" RQM_DB_PASSWORD="$password"
-  RQM_FIREBIRD_DIR=$(mktemp -d /tmp/rqm-firebird.XXXXXX)
+  RQM_FIREBIRD_DIR=$(mktemp -d "${RQM_FIREBIRD_PARENT:-/tmp}/rqm-firebird.XXXXXX")
   export RQM_FIREBIRD_DIR
   chmod 700 "$RQM_FIREBIRD_DIR"
   "${_firebird_root[@]}" chown firebird:firebird "$RQM_FIREBIRD_DIR"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The mixed load of bin/rqm-load through nginx on 1, 2 and 4 application servers over one
 # Firebird database (scripts/cluster.sh), with calls per second, p50 and p99 for each and the
-# ratios to one instance. Not a test: run it by hand, on an otherwise idle machine.
-#   RQM_LOAD_CLIENTS (default 32), RQM_LOAD_SECONDS (10), RQM_LOAD_CONFIRMS (25 percent)
+# ratios to one instance. Not a test: run it by hand, on an otherwise idle machine. The sizes
+# are run in turn, RQM_LOAD_ROUNDS times, and compared by their median calls per second, so that
+# a slow moment of the machine does not fall on one size only.
+#   RQM_LOAD_CLIENTS (default 32), RQM_LOAD_SECONDS (10), RQM_LOAD_CONFIRMS (25 percent),
+#   RQM_LOAD_INSTANCES ("1 2 4"), RQM_LOAD_ROUNDS (3)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=${RQM_BUILD_DIR:-$repo/build/${RQM_PRESET:-default}}
@@ -24,19 +27,26 @@ else
   trap 'bash "$repo/scripts/cluster.sh" stop "$state"' EXIT
 fi
 
-results=()
-for n in ${RQM_LOAD_INSTANCES:-1 2 4}; do
-  bash "$repo/scripts/cluster.sh" start "$n" "$state" >&2
-  port=$(cat "$state/port")
-  # A short warm-up: connections, sessions and prepared statements.
-  "$load" --port "$port" --clients "$clients" --seconds 1 --confirms "$confirms" >/dev/null || true
-  line=$("$load" --port "$port" --clients "$clients" --seconds "$seconds" --confirms "$confirms") || true
-  bash "$repo/scripts/cluster.sh" stop "$state"
-  echo "instances=$n $line"
-  results+=("$n $(sed -n 's/.*calls_per_s=\([0-9.]*\).*/\1/p' <<<"$line")")
+declare -A runs=()
+sizes=${RQM_LOAD_INSTANCES:-1 2 4}
+for ((round = 1; round <= ${RQM_LOAD_ROUNDS:-3}; round++)); do
+  for n in $sizes; do
+    bash "$repo/scripts/cluster.sh" start "$n" "$state" >&2
+    port=$(cat "$state/port")
+    # A short warm-up: connections, sessions and prepared statements.
+    "$load" --port "$port" --clients "$clients" --seconds 1 --confirms "$confirms" >/dev/null || true
+    line=$("$load" --port "$port" --clients "$clients" --seconds "$seconds" --confirms "$confirms") || true
+    bash "$repo/scripts/cluster.sh" stop "$state"
+    echo "round=$round instances=$n $line"
+    runs[$n]+="$(sed -n 's/.*calls_per_s=\([0-9.]*\).*/\1/p' <<<"$line") "
+  done
 done
 
-base=$(awk '{print $2; exit}' <<<"${results[0]}")
-for r in "${results[@]}"; do
-  awk -v base="$base" '{printf "instances=%s calls/s=%s ratio_to_first=%.2f\n", $1, $2, $2 / base}' <<<"$r"
+median() { tr ' ' '\n' | grep . | sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+first=$(awk '{print $1}' <<<"$sizes")
+base=$(median <<<"${runs[$first]}")
+for n in $sizes; do
+  m=$(median <<<"${runs[$n]}")
+  awk -v n="$n" -v m="$m" -v base="$base" -v all="${runs[$n]}" \
+    'BEGIN {printf "instances=%s median_calls/s=%s ratio_to_first=%.2f runs=%s\n", n, m, m / base, all}'
 done

@@ -1,0 +1,86 @@
+// The statements the server runs on Firebird through the client interface: values both ways,
+// and which transaction a statement lands in.
+#include <gtest/gtest.h>
+
+#include "appserver/Sql.h"
+#include "host/db/SqlConnection.h"
+#include "tests/appserver/TestServer.h"
+
+namespace rqm::testing {
+namespace {
+
+class FirebirdStatementsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server.onFirebird()) GTEST_SKIP() << "needs the tests' Firebird server";
+    db = db::openConnection(db::DatabaseUrl::parse(server.options().databaseUrl), kName);
+    ASSERT_TRUE(db.isOpen());
+  }
+  void TearDown() override {
+    cache.reset();
+    db = {};
+    db::closeConnection(kName);
+  }
+  // What the test server's connection sees: what another server instance would.
+  QVariant seen(const QString& statement) { return server.scalar(statement); }
+
+  static constexpr const char* kName = "firebird-statements-test";
+  TestServer server{Storage::FirebirdWhenConfigured};
+  QSqlDatabase db;
+  appserver::StatementCache cache;
+};
+
+TEST_F(FirebirdStatementsTest, ValuesGoInAndComeBackAsTheirTypes) {
+  appserver::Sql sql(db, db::Dialect::InterBase, &cache);
+  const QDateTime when(QDate(2026, 12, 18), QTime(13, 45, 7, 250));
+  appserver::Statement row = sql.run(
+      "SELECT CAST(? AS VARCHAR(20)), CAST(? AS BIGINT), CAST(? AS DOUBLE PRECISION),"
+      " CAST(? AS TIMESTAMP), CAST(? AS VARCHAR(5)), CAST(? AS NUMERIC(9,2)), 'ab ',"
+      " CAST(? AS INTEGER) FROM RDB$DATABASE",
+      {QString("Solicitação ñ"), qlonglong(9007199254740993LL), 1234.5, when,
+       QVariant(QMetaType::fromType<QString>()), 12.34, QString("42")});
+  ASSERT_TRUE(row.next());
+  EXPECT_EQ(row.value(0).toString(), "Solicitação ñ");
+  EXPECT_EQ(row.value(1).toLongLong(), 9007199254740993LL);
+  EXPECT_EQ(row.value(2).toDouble(), 1234.5);
+  EXPECT_EQ(row.value(3).toDateTime(), when);
+  EXPECT_FALSE(row.value(4).isValid()) << "a null parameter comes back null";
+  EXPECT_NEAR(row.value(5).toDouble(), 12.34, 1e-9);
+  EXPECT_EQ(row.value(6).toString(), "ab") << "fixed-width texts lose their padding";
+  EXPECT_EQ(row.value(7).toInt(), 42) << "a text is converted to the parameter's type";
+  EXPECT_FALSE(row.next());
+}
+
+TEST_F(FirebirdStatementsTest, TransactionsCommitWhereTheyShould) {
+  const QString counter = "SELECT NRULTSOLI FROM SEQSOLISUPRI WHERE CDFILISOLI = '0001'";
+  const QString bump =
+      "UPDATE SEQSOLISUPRI SET NRULTSOLI = NRULTSOLI + 1 WHERE CDFILISOLI = '0001'";
+  {
+    appserver::Sql sql(db, db::Dialect::InterBase, &cache);
+    // A write outside a transaction is committed at once.
+    sql.run("INSERT INTO SEQSOLISUPRI (CDFILISOLI, NRULTSOLI) VALUES ('0001', 0)");
+    EXPECT_EQ(seen(counter).toInt(), 0);
+    EXPECT_EQ(sql.run(bump).numRowsAffected(), 1);
+    EXPECT_EQ(seen(counter).toInt(), 1);
+
+    // An inner transaction commits on its own, whatever becomes of the outer one.
+    struct Undone {};
+    EXPECT_THROW(sql.inTransaction([&] {
+      sql.run(bump);
+      sql.inTransaction(
+          [&] { sql.run("INSERT INTO SEQSOLISUPRI (CDFILISOLI, NRULTSOLI) VALUES ('0002', 10)"); });
+      throw Undone{};
+    }),
+                 Undone);
+    EXPECT_EQ(seen(counter).toInt(), 1) << "the outer transaction was rolled back";
+    EXPECT_EQ(seen("SELECT NRULTSOLI FROM SEQSOLISUPRI WHERE CDFILISOLI = '0002'").toInt(), 10);
+    EXPECT_TRUE(sql.nestsTransactions());
+  }
+  // The same statements again, on the kept prepared ones.
+  appserver::Sql sql(db, db::Dialect::InterBase, &cache);
+  sql.inTransaction([&] { sql.run(bump); });
+  EXPECT_EQ(seen(counter).toInt(), 2);
+}
+
+}  // namespace
+}  // namespace rqm::testing
