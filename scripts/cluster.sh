@@ -5,7 +5,8 @@
 #   scripts/cluster.sh start N [STATE_DIR]   starts N rqm-appserver (1 to 8) and nginx
 #   scripts/cluster.sh stop [STATE_DIR]      stops them (and a Firebird it started) by process id
 #
-# With RQM_FIREBIRD_URL set (a running Firebird, as scripts/firebird.sh leaves it) the cluster
+# RQM_CLUSTER_CPUS_PER_INSTANCE=K runs instance i on K cores of its own, counted down from the
+# machine's last core (taskset). With RQM_FIREBIRD_URL set (a running Firebird, as scripts/firebird.sh leaves it) the cluster
 # gets a database of its own on that server; otherwise it starts a Firebird server first. The
 # database holds the schema and the demo data (demo passwords: docs/appserver.md).
 # start prints "cluster: http://127.0.0.1:PORT" and leaves in STATE_DIR (default
@@ -99,7 +100,15 @@ cluster_start() {
   : >"$state/appserver-ports"
   local i port pid
   for ((i = 1; i <= count; i++)); do
-    "$appserver_bin" --database "$url" --listen 127.0.0.1 --port 0 --trusted-proxy 127.0.0.1 \
+    local pin=()
+    if [[ -n "${RQM_CLUSTER_CPUS_PER_INSTANCE:-}" ]]; then
+      # Instance i on cores of its own, counted down from the last one, as if on a machine of its own.
+      local k=$RQM_CLUSTER_CPUS_PER_INSTANCE last
+      last=$(($(nproc) - 1 - (i - 1) * k))
+      ((last - k + 1 >= 0)) || die "not enough cores for $count instances of $k cores each"
+      pin=(taskset -c "$((last - k + 1))-$last")
+    fi
+    "${pin[@]}" "$appserver_bin" --database "$url" --listen 127.0.0.1 --port 0 --trusted-proxy 127.0.0.1 \
       --threads "${RQM_CLUSTER_THREADS:-16}" --number-block "${RQM_CLUSTER_NUMBER_BLOCK:-20}" --mail-spool "$state/spool-$i" --log-level warning \
       </dev/null >"$state/appserver-$i.log" 2>&1 &
     pid=$!

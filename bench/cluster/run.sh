@@ -17,6 +17,18 @@ confirms=${RQM_LOAD_CONFIRMS:-25}
 state=$(mktemp -d /tmp/rqm-cluster-bench.XXXXXX)
 rmdir "$state"
 
+# On one machine the load, nginx and Firebird share the cores with the instances, and one instance
+# can take what a second would need. With RQM_BENCH_CPUS_PER_INSTANCE=K each instance gets K
+# cores of its own, as on a machine of its own, and everything else the rest.
+per=${RQM_BENCH_CPUS_PER_INSTANCE:-0}
+most=0
+for n in ${RQM_LOAD_INSTANCES:-1 2 4}; do ((n > most)) && most=$n; done
+if ((per > 0)) && (($(nproc) - most * per >= 4)); then
+  export RQM_CLUSTER_CPUS_PER_INSTANCE=$per
+  taskset -cp "0-$(($(nproc) - most * per - 1))" $$ >/dev/null
+  echo "bench: each instance on $per cores of its own; the load, nginx and Firebird on cores 0-$(($(nproc) - most * per - 1))" >&2
+fi
+
 # One Firebird server for all runs; each cluster gets a fresh database on it.
 if [[ -z "${RQM_FIREBIRD_URL:-}" ]]; then
   # shellcheck source=/dev/null
