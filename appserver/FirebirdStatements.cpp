@@ -57,6 +57,14 @@ ISC_TIMESTAMP encodeTimestamp(const QDateTime& dt) {
   return ts;
 }
 
+// A value of the client library's layout from a column buffer, which need not be aligned.
+template <typename T>
+T load(const char* data) {
+  T value;
+  std::memcpy(&value, data, sizeof value);
+  return value;
+}
+
 QDate decodeDate(ISC_DATE date) {
   return QDate::fromJulianDay(qint64(date) + kJulianDayOfFirebirdZero);
 }
@@ -202,8 +210,7 @@ struct PreparedStatement {
     };
     switch (var.sqltype & ~1) {
       case SQL_VARYING: {
-        short length;
-        std::memcpy(&length, data, sizeof length);
+        const auto length = load<short>(data);
         return QString::fromUtf8(data + sizeof length, length);
       }
       case SQL_TEXT: {
@@ -213,47 +220,25 @@ struct PreparedStatement {
           --length;
         return QString::fromUtf8(data, length);
       }
-      case SQL_SHORT: {
-        short value;
-        std::memcpy(&value, data, sizeof value);
-        return scaled(int(value));
-      }
-      case SQL_LONG: {
-        ISC_LONG value;
-        std::memcpy(&value, data, sizeof value);
-        return scaled(int(value));
-      }
-      case SQL_INT64: {
-        ISC_INT64 value;
-        std::memcpy(&value, data, sizeof value);
-        return scaled(qlonglong(value));
-      }
+      case SQL_SHORT:
+        return scaled(int(load<short>(data)));
+      case SQL_LONG:
+        return scaled(int(load<ISC_LONG>(data)));
+      case SQL_INT64:
+        return scaled(qlonglong(load<ISC_INT64>(data)));
       case SQL_DOUBLE:
-      case SQL_D_FLOAT: {
-        double value;
-        std::memcpy(&value, data, sizeof value);
-        return value;
-      }
-      case SQL_FLOAT: {
-        float value;
-        std::memcpy(&value, data, sizeof value);
-        return double(value);
-      }
+      case SQL_D_FLOAT:
+        return load<double>(data);
+      case SQL_FLOAT:
+        return double(load<float>(data));
       case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP value;
-        std::memcpy(&value, data, sizeof value);
+        const auto value = load<ISC_TIMESTAMP>(data);
         return QDateTime(decodeDate(value.timestamp_date), decodeTime(value.timestamp_time));
       }
-      case SQL_TYPE_DATE: {
-        ISC_DATE value;
-        std::memcpy(&value, data, sizeof value);
-        return decodeDate(value);
-      }
-      case SQL_TYPE_TIME: {
-        ISC_TIME value;
-        std::memcpy(&value, data, sizeof value);
-        return decodeTime(value);
-      }
+      case SQL_TYPE_DATE:
+        return decodeDate(load<ISC_DATE>(data));
+      case SQL_TYPE_TIME:
+        return decodeTime(load<ISC_TIME>(data));
       case SQL_BOOLEAN:
         return *reinterpret_cast<const FB_BOOLEAN*>(data) != FB_FALSE;
       default:
