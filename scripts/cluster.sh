@@ -6,7 +6,7 @@
 #   scripts/cluster.sh stop [STATE_DIR]      stops them (and a Firebird it started) by process id
 #
 # RQM_CLUSTER_CPUS_PER_INSTANCE=K runs instance i on K cores of its own, counted down from the
-# machine's last core (taskset). With RQM_FIREBIRD_URL set (a running Firebird, as scripts/firebird.sh leaves it) the cluster
+# machine's last core (taskset; RQM_CLUSTER_TOTAL_CPUS cores, default nproc). With RQM_FIREBIRD_URL set (a running Firebird, as scripts/firebird.sh leaves it) the cluster
 # gets a database of its own on that server; otherwise it starts a Firebird server first. The
 # database holds the schema and the demo data (demo passwords: docs/appserver.md).
 # start prints "cluster: http://127.0.0.1:PORT" and leaves in STATE_DIR (default
@@ -104,7 +104,7 @@ cluster_start() {
     if [[ -n "${RQM_CLUSTER_CPUS_PER_INSTANCE:-}" ]]; then
       # Instance i on cores of its own, counted down from the last one, as if on a machine of its own.
       local k=$RQM_CLUSTER_CPUS_PER_INSTANCE last
-      last=$(($(nproc) - 1 - (i - 1) * k))
+      last=$((${RQM_CLUSTER_TOTAL_CPUS:-$(nproc)} - 1 - (i - 1) * k))
       ((last - k + 1 >= 0)) || die "not enough cores for $count instances of $k cores each"
       pin=(taskset -c "$((last - k + 1))-$last")
     fi

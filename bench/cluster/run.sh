@@ -18,15 +18,18 @@ state=$(mktemp -d /tmp/rqm-cluster-bench.XXXXXX)
 rmdir "$state"
 
 # On one machine the load, nginx and Firebird share the cores with the instances, and one instance
-# can take what a second would need. With RQM_BENCH_CPUS_PER_INSTANCE=K each instance gets K
-# cores of its own, as on a machine of its own, and everything else the rest.
-per=${RQM_BENCH_CPUS_PER_INSTANCE:-0}
+# can take all the cores a second one would bring. So each instance gets cores of its own, as on
+# a machine of its own (RQM_BENCH_CPUS_PER_INSTANCE, default 1; 0 shares them all), and the
+# load, nginx and Firebird the rest; on a machine too small for that, nothing is pinned.
+per=${RQM_BENCH_CPUS_PER_INSTANCE:-1}
 most=0
 for n in ${RQM_LOAD_INSTANCES:-1 2 4}; do ((n > most)) && most=$n; done
-if ((per > 0)) && (($(nproc) - most * per >= 4)); then
-  export RQM_CLUSTER_CPUS_PER_INSTANCE=$per
-  taskset -cp "0-$(($(nproc) - most * per - 1))" $$ >/dev/null
-  echo "bench: each instance on $per cores of its own; the load, nginx and Firebird on cores 0-$(($(nproc) - most * per - 1))" >&2
+cores=$(nproc)
+if ((per > 0)) && ((cores - most * per >= 4)); then
+  # Counted before this script is pinned: nproc counts only the cores a process may use.
+  export RQM_CLUSTER_CPUS_PER_INSTANCE=$per RQM_CLUSTER_TOTAL_CPUS=$cores
+  taskset -cp "0-$((cores - most * per - 1))" $$ >/dev/null
+  echo "bench: each instance on $per core(s) of its own; the load, nginx and Firebird on cores 0-$((cores - most * per - 1))" >&2
 fi
 
 # One Firebird server for all runs; each cluster gets a fresh database on it.
