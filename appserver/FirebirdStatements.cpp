@@ -353,7 +353,9 @@ void Connection::rollbackWrite() {
 unsigned& Connection::readTransaction() {
   if (!read_) {
     // Read committed: every statement sees what was committed before it ran, as statements
-    // outside a transaction always did; read-only, so that committing it writes nothing.
+    // outside a transaction always did. Read-only, so Firebird counts it as committed from its
+    // start: kept for the connection's life, it holds back neither the oldest active
+    // transaction nor garbage collection, and the calls save its start and commit.
     static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
                          isc_tpb_rec_version, isc_tpb_nowait};
     ISC_STATUS_ARRAY status;
@@ -361,14 +363,6 @@ unsigned& Connection::readTransaction() {
     check(status, "Could not start transaction");
   }
   return read_;
-}
-
-void Connection::releaseReads() {
-  if (--readers_ > 0 || !read_) return;
-  ISC_STATUS_ARRAY status;
-  isc_commit_transaction(status, &read_);
-  if (read_) isc_rollback_transaction(status, &read_);
-  read_ = 0;
 }
 
 std::unique_ptr<PreparedStatement> Connection::prepare(const QString& statement,

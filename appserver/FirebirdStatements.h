@@ -61,14 +61,10 @@ class Connection {
   void rollbackWrite();
 
   // Runs `statement` with `values` bound positionally: in the innermost writing transaction
-  // when one is open, else a SELECT in the shared read-only transaction and anything else in a
-  // writing transaction of its own, committed at once. Throws Error.
+  // when one is open, else a SELECT in the connection's read-only read-committed transaction
+  // (it sees what was committed before it ran) and anything else in a writing transaction of
+  // its own, committed at once. Throws Error.
   Cursor run(const QString& statement, const QVariantList& values);
-
-  // Reads outside a writing transaction share one read-only transaction while a reader holds
-  // it; the last reader to let go commits it, so the next call sees what was committed since.
-  void holdReads() { ++readers_; }
-  void releaseReads();
 
  private:
   unsigned& readTransaction();
@@ -76,8 +72,7 @@ class Connection {
 
   unsigned database_ = 0;
   std::vector<unsigned> writes_;  // the open writing transactions, the innermost last
-  unsigned read_ = 0;             // the shared read-only transaction, 0: none
-  int readers_ = 0;
+  unsigned read_ = 0;             // the read-only transaction of every read, 0: not yet begun
   std::unordered_map<QString, std::unique_ptr<PreparedStatement>> prepared_;
 };
 

@@ -95,15 +95,10 @@ Sql::Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache, WriterQue
     } catch (const firebird::Error& e) {
       fail(e.error);
     }
-    firebird_->holdReads();
   }
   // Statements built for one filter's list sizes would pile up; no statement runs now.
   constexpr size_t kMaxCached = 200;
   if (cache_ && cache_->entries().size() + cache_->sqlite().size() > kMaxCached) cache_->clear();
-}
-
-Sql::~Sql() {
-  if (firebird_) firebird_->releaseReads();
 }
 
 Statement Sql::run(const QString& statement, const QVariantList& values) {

@@ -93,13 +93,11 @@ class Sql {
  public:
   // `cache`: the connection's prepared statements; null: prepare every time. `writer`: the lock
   // that serializes this server's writing transactions on SQLite; null: none.
-  // On Firebird with a cache, statements go through the client interface (FirebirdStatements.h)
-  // and the reads outside a transaction of this object's life share one read-only transaction.
+  // On Firebird with a cache, statements go through the client interface (FirebirdStatements.h).
   Sql(QSqlDatabase& db, db::Dialect dialect, StatementCache* cache = nullptr,
       WriterQueue* writer = nullptr);
   Sql(const Sql&) = delete;
   Sql& operator=(const Sql&) = delete;
-  ~Sql();
 
   db::Dialect dialect() const { return dialect_; }
   // Whether inTransaction inside inTransaction runs a transaction of its own beside the outer.

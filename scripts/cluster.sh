@@ -149,7 +149,9 @@ cluster_start() {
       while read -r port; do
         echo "    server 127.0.0.1:$port max_fails=1 fail_timeout=5s;"
       done <"$state/appserver-ports"
-      echo "    keepalive 64;"
+      echo "    keepalive 512;"
+      # Below the instances' own 5 s, so that nginx never sends on a connection they are closing.
+      echo "    keepalive_timeout 4s;"
       echo "  }"
       echo "  server {"
       echo "    listen 127.0.0.1:$front;"

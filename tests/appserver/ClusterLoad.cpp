@@ -61,8 +61,13 @@ struct ClientTally {
   LoadResult result;
 };
 
-void runClient(const LoadOptions& options, int index, std::atomic<int>& signedIn,
-               const std::atomic<bool>& go, const std::atomic<bool>& done, ClientTally& tally) {
+// The phases of a load, as every client sees them: signing in, warming up (not counted), measured.
+struct Phases {
+  std::atomic<int> signedIn{0};
+  std::atomic<bool> go{false}, measuring{false}, done{false};
+};
+
+void runClient(const LoadOptions& options, int index, Phases& phases, ClientTally& tally) {
   const QString op = loadOperators()[index % loadOperators().size()];
   // Hosts raise requests for their own branch; the five demo branches number apart.
   const QString branch = QStringLiteral("000%1").arg(1 + (index / 5) % 5);
@@ -83,10 +88,17 @@ void runClient(const LoadOptions& options, int index, std::atomic<int>& signedIn
   // Signing in is part of opening, as on a host; the load is measured once all are in.
   connection.ThrowException = false;
   connection.Open();
-  ++signedIn;
-  while (!go.load() && !done.load())
+  ++phases.signedIn;
+  while (!phases.go.load() && !phases.done.load())
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  while (!done.load()) {
+  bool counting = phases.measuring.load();
+  while (!phases.done.load()) {
+    if (!counting && phases.measuring.load()) {
+      // The warm-up's calls are not counted; its failures and stored keys are.
+      r.calls = r.confirms = 0;
+      r.latencyMs.clear();
+      counting = true;
+    }
     const int dice = int(random.bounded(100));
     QElapsedTimer timer;
     timer.start();
@@ -167,24 +179,35 @@ double LoadResult::quantileMs(double q) const {
 
 LoadResult runLoad(const LoadOptions& options, const std::atomic<bool>* stop) {
   std::vector<ClientTally> tallies(size_t(options.clients));
-  std::atomic<bool> go{false}, done{false};
-  std::atomic<int> signedIn{0};
+  Phases phases;
+  phases.measuring = options.warmupSeconds <= 0;
   std::vector<std::thread> clients;
   for (int i = 0; i < options.clients; ++i)
-    clients.emplace_back([&, i] { runClient(options, i, signedIn, go, done, tallies[size_t(i)]); });
+    clients.emplace_back([&, i] { runClient(options, i, phases, tallies[size_t(i)]); });
   QElapsedTimer timer;
   timer.start();
-  while (signedIn.load() < options.clients && timer.elapsed() < 60000 && !(stop && stop->load()))
+  while (phases.signedIn.load() < options.clients && timer.elapsed() < 60000 &&
+         !(stop && stop->load()))
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  phases.go = true;
+  if (options.warmupSeconds > 0) {
+    // Warm connections, caches and prepared statements, then count from zero.
+    timer.start();
+    while (timer.elapsed() < qint64(options.warmupSeconds * 1000) && !(stop && stop->load()))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    phases.measuring = true;
+  }
+  if (options.onMeasureStart) options.onMeasureStart();
   timer.start();
-  go = true;
   while (timer.elapsed() < qint64(options.seconds * 1000) && !(stop && stop->load()))
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  done = true;
+  phases.done = true;
   for (auto& t : clients)
     t.join();
+  const double measured = double(timer.elapsed()) / 1000.0;
+  if (options.onMeasureEnd) options.onMeasureEnd();
   LoadResult total;
-  total.seconds = double(timer.elapsed()) / 1000.0;
+  total.seconds = measured;
   for (const ClientTally& t : tallies) {
     total.calls += t.result.calls;
     total.confirms += t.result.confirms;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace rqm::testing {
@@ -13,9 +14,12 @@ namespace rqm::testing {
 struct LoadOptions {
   QString host = QStringLiteral("127.0.0.1");
   int port = 0;
-  int clients = 16;         // simulated hosts, each on its own thread and connection
-  double seconds = 5;       // how long the load runs (unless stopped sooner)
-  int confirmPercent = 25;  // the share of calls that are confirms; the rest are reads
+  int clients = 16;          // simulated hosts, each on its own thread and connection
+  double seconds = 5;        // how long the load runs (unless stopped sooner)
+  double warmupSeconds = 0;  // of load after the sign-ins and before the measured part
+  int confirmPercent = 25;   // the share of calls that are confirms; the rest are reads
+  // Called as the measured part starts and as it ends (a benchmark samples the machine there).
+  std::function<void()> onMeasureStart, onMeasureEnd;
 };
 
 struct LoadResult {

@@ -63,6 +63,17 @@ TEST_F(FirebirdStatementsTest, TransactionsCommitWhereTheyShould) {
     EXPECT_EQ(sql.run(bump).numRowsAffected(), 1);
     EXPECT_EQ(seen(counter).toInt(), 1);
 
+    // Every read sees what another connection committed before it ran.
+    const auto read = [&] {
+      appserver::Statement row = sql.run(counter);
+      return row.next() ? row.value(0).toInt() : -1;
+    };
+    EXPECT_EQ(read(), 1);
+    server.exec("UPDATE SEQSOLISUPRI SET NRULTSOLI = 5 WHERE CDFILISOLI = '0001'");
+    EXPECT_EQ(read(), 5);
+    server.exec("UPDATE SEQSOLISUPRI SET NRULTSOLI = 1 WHERE CDFILISOLI = '0001'");
+    EXPECT_EQ(read(), 1);
+
     // An inner transaction commits on its own, whatever becomes of the outer one.
     struct Undone {};
     EXPECT_THROW(sql.inTransaction([&] {
