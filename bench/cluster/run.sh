@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The mixed load of bin/rqm-load through nginx on 1, 2 and 4 application servers over one
 # Firebird database (scripts/cluster.sh), with calls per second, p50 and p99 for each and the
 # ratios to one instance. Not a test: run it by hand, on an otherwise idle machine. The sizes
