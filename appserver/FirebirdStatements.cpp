@@ -327,13 +327,18 @@ Connection::~Connection() {
     rollbackWrite();
 }
 
-void Connection::beginWrite() {
+unsigned Connection::startWriting() {
+  // What the Qt driver starts: concurrency, waiting on locks.
   static char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait};
   unsigned transaction = 0;
   ISC_STATUS_ARRAY status;
   isc_start_transaction(status, &transaction, 1, &database_, short(sizeof tpb), tpb);
   check(status, "Could not start transaction");
-  writes_.push_back(transaction);
+  return transaction;
+}
+
+void Connection::beginWrite() {
+  writes_.push_back(startWriting());
 }
 
 void Connection::commitWrite() {
@@ -427,13 +432,8 @@ Cursor Connection::run(const QString& statement, const QVariantList& values) {
   prepared.bindParameters(values);
 
   const bool ownTransaction = !write && !prepared.isSelect();
-  unsigned own = 0;
+  unsigned own = ownTransaction ? startWriting() : 0;
   ISC_STATUS_ARRAY status;
-  if (ownTransaction) {
-    static char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait};
-    isc_start_transaction(status, &own, 1, &database_, short(sizeof tpb), tpb);
-    check(status, "Could not start transaction");
-  }
   unsigned& running = ownTransaction ? own : (write ? *write : readTransaction());
   const bool singleton = !prepared.isSelect() && prepared.out.sqlda()->sqld > 0;
   if (singleton)

@@ -68,6 +68,7 @@ class Connection {
 
  private:
   unsigned& readTransaction();
+  unsigned startWriting();
   std::unique_ptr<PreparedStatement> prepare(const QString& statement, unsigned& transaction);
 
   unsigned database_ = 0;
