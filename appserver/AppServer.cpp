@@ -6,13 +6,13 @@
 #include <QUuid>
 #include <stdexcept>
 
-#include "appserver/CallGate.h"
-#include "appserver/HttpServer.h"
-#include "appserver/Refusal.h"
-#include "appserver/RpcEndpoint.h"
-#include "appserver/SessionEndpoint.h"
-#include "appserver/SoliSupriModule.h"
-#include "appserver/ThreadDatabase.h"
+#include "appserver/access/CallGate.h"
+#include "appserver/access/SessionEndpoint.h"
+#include "appserver/http/HttpServer.h"
+#include "appserver/module/SoliSupriModule.h"
+#include "appserver/rpc/Refusal.h"
+#include "appserver/rpc/RpcEndpoint.h"
+#include "appserver/sql/ThreadDatabase.h"
 #include "db/Schema.h"
 #include "host/db/SqlConnection.h"
 

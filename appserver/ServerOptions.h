@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
-#include "appserver/AccessOptions.h"
-#include "appserver/MailSettings.h"
+#include "appserver/access/AccessOptions.h"
+#include "appserver/module/MailSettings.h"
 
 namespace rqm::appserver {
 

@@ -12,9 +12,9 @@
 #include <cstdio>
 
 #include "appserver/AppServer.h"
-#include "appserver/Passwords.h"
-#include "appserver/Refusal.h"
 #include "appserver/ServerCommandLine.h"
+#include "appserver/access/Passwords.h"
+#include "appserver/rpc/Refusal.h"
 #include "db/Schema.h"
 #include "host/data/Exceptions.h"
 #include "host/db/SqlConnection.h"

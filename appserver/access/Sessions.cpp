@@ -1,0 +1,127 @@
+#include "appserver/access/Sessions.h"
+
+#include <sodium.h>
+
+#include "appserver/access/Passwords.h"
+#include "appserver/access/UsageLimits.h"
+#include "appserver/rpc/Refusal.h"
+
+namespace rqm::appserver {
+
+namespace {
+
+constexpr int kTokenBytes = 32;
+
+QString operatorKey(const QString& code) {
+  return QStringLiteral("entrada-oper:") + code;
+}
+QString addressKey(const QString& address) {
+  return QStringLiteral("entrada-ender:") + address.left(64);
+}
+
+QString minutesText(int seconds) {
+  const int minutes = (seconds + 59) / 60;
+  return minutes == 1 ? QStringLiteral("1 minuto") : QStringLiteral("%1 minutos").arg(minutes);
+}
+
+}  // namespace
+
+QString Sessions::storedId(const QString& token) {
+  const QByteArray bytes = token.toUtf8();
+  unsigned char digest[32];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(bytes.data()),
+                     quint64(bytes.size()), nullptr, 0);
+  return QString::fromLatin1(
+      QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex());
+}
+
+SignInOutcome Sessions::refuse(SignInOutcome outcome) const {
+  outcome.delayMs = std::max(0, options_.refusedSignInDelayMs);
+  return outcome;
+}
+
+SignInOutcome Sessions::signIn(const QString& operatorCode, const QString& password,
+                               const QString& callerAddress) {
+  UsageLimits limits(sql_, now_);
+  const int window = options_.signInWindowSeconds;
+  const QString byOperator = operatorKey(operatorCode), byAddress = addressKey(callerAddress);
+  for (const auto& [key, max] : {std::pair{byOperator, options_.maxFailuresPerOperator},
+                                 std::pair{byAddress, options_.maxFailuresPerAddress}}) {
+    if (limits.count(key, window) < max) continue;
+    SignInOutcome limited;
+    limited.kind = SignInOutcome::Limited;
+    limited.retryAfterSeconds = limits.secondsLeft(key, window);
+    limited.message =
+        QStringLiteral("Muitas tentativas de entrada sem sucesso. Tente de novo em %1.")
+            .arg(minutesText(limited.retryAfterSeconds));
+    return refuse(limited);
+  }
+
+  QString storedHash;
+  {
+    Statement row = sql_.run(
+        QStringLiteral("SELECT DSHASHSENHA FROM SENHAOPER WHERE CDOPERADOR = ?"), {operatorCode});
+    if (row.next()) storedHash = row.value(0).toString();
+  }
+  const bool valid = storedHash.isEmpty() ? (passwords::verifyNothing(options_.passwordCost), false)
+                                          : passwords::verify(storedHash, password);
+  if (!valid) {
+    limits.add(byOperator, window);
+    limits.add(byAddress, window);
+    SignInOutcome refused;
+    refused.message = QStringLiteral("Operador ou senha inválidos.");
+    return refuse(refused);
+  }
+
+  limits.clear(byOperator);
+  unsigned char random[kTokenBytes];
+  randombytes_buf(random, sizeof random);
+  SignInOutcome outcome;
+  outcome.kind = SignInOutcome::SignedIn;
+  outcome.operatorCode = operatorCode;
+  outcome.session = QString::fromLatin1(
+      QByteArray(reinterpret_cast<const char*>(random), sizeof random)
+          .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+  sql_.run(QStringLiteral("INSERT INTO SESSAOOPER (CDSESSAO, CDOPERADOR, DTINICIO, DTULTIMOUSO)"
+                          " VALUES (?, ?, ?, ?)"),
+           {storedId(outcome.session), operatorCode, now_, now_});
+  return outcome;
+}
+
+std::optional<QString> Sessions::operatorOf(const QString& token) {
+  if (token.isEmpty() || token.size() > 128) return std::nullopt;
+  const QString id = storedId(token);
+  QString operatorCode;
+  qint64 lastUse = 0;
+  {
+    Statement row = sql_.run(
+        QStringLiteral("SELECT CDOPERADOR, DTULTIMOUSO FROM SESSAOOPER WHERE CDSESSAO = ?"), {id});
+    if (!row.next()) return std::nullopt;
+    operatorCode = row.value(0).toString();
+    lastUse = row.value(1).toLongLong();
+  }
+  if (now_ - lastUse > options_.sessionIdleSeconds) {
+    sql_.run(QStringLiteral("DELETE FROM SESSAOOPER WHERE CDSESSAO = ?"), {id});
+    return std::nullopt;
+  }
+  // Marking every call would write on every read; a mark a minute old is recent enough.
+  const qint64 markEvery = std::min<qint64>(60, std::max(1, options_.sessionIdleSeconds / 10));
+  if (now_ - lastUse >= markEvery)
+    sql_.run(QStringLiteral("UPDATE SESSAOOPER SET DTULTIMOUSO = ? WHERE CDSESSAO = ?"),
+             {now_, id});
+  return operatorCode;
+}
+
+void Sessions::signOut(const QString& token) {
+  if (token.isEmpty() || token.size() > 128) return;
+  sql_.run(QStringLiteral("DELETE FROM SESSAOOPER WHERE CDSESSAO = ?"), {storedId(token)});
+}
+
+void Sessions::prune() {
+  sql_.run(QStringLiteral("DELETE FROM SESSAOOPER WHERE DTULTIMOUSO < ?"),
+           {now_ - options_.sessionIdleSeconds});
+  UsageLimits(sql_, now_)
+      .prune(std::max(options_.signInWindowSeconds, options_.noticeWindowSeconds));
+}
+
+}  // namespace rqm::appserver

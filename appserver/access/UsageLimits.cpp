@@ -1,0 +1,55 @@
+#include "appserver/access/UsageLimits.h"
+
+#include "appserver/rpc/Refusal.h"
+
+namespace rqm::appserver {
+
+int UsageLimits::count(const QString& key, int windowSeconds) {
+  Statement row = sql_.run(
+      QStringLiteral("SELECT NRCONTAGEM FROM LIMITEUSO WHERE DSCHAVE = ? AND DTINICIO > ?"),
+      {key, now_ - windowSeconds});
+  return row.next() ? row.value(0).toInt() : 0;
+}
+
+int UsageLimits::add(const QString& key, int windowSeconds) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      int counted = 0;
+      sql_.inTransaction([&] {
+        sql_.run(QStringLiteral("DELETE FROM LIMITEUSO WHERE DSCHAVE = ? AND DTINICIO <= ?"),
+                 {key, now_ - windowSeconds});
+        Statement updated = sql_.run(
+            QStringLiteral("UPDATE LIMITEUSO SET NRCONTAGEM = NRCONTAGEM + 1 WHERE DSCHAVE = ?"),
+            {key});
+        if (updated.numRowsAffected() == 0)
+          sql_.run(QStringLiteral(
+                       "INSERT INTO LIMITEUSO (DSCHAVE, NRCONTAGEM, DTINICIO) VALUES (?, 1, ?)"),
+                   {key, now_});
+        Statement row =
+            sql_.run(QStringLiteral("SELECT NRCONTAGEM FROM LIMITEUSO WHERE DSCHAVE = ?"), {key});
+        counted = row.next() ? row.value(0).toInt() : 1;
+      });
+      return counted;
+    } catch (const DatabaseFailure&) {
+      // Another instance inserted the same key at the same moment: count on its row.
+      if (attempt == 2) throw;
+    }
+  }
+}
+
+int UsageLimits::secondsLeft(const QString& key, int windowSeconds) {
+  Statement row =
+      sql_.run(QStringLiteral("SELECT DTINICIO FROM LIMITEUSO WHERE DSCHAVE = ?"), {key});
+  const qint64 start = row.next() ? row.value(0).toLongLong() : now_;
+  return int(std::max<qint64>(1, start + windowSeconds - now_));
+}
+
+void UsageLimits::clear(const QString& key) {
+  sql_.run(QStringLiteral("DELETE FROM LIMITEUSO WHERE DSCHAVE = ?"), {key});
+}
+
+void UsageLimits::prune(int windowSeconds) {
+  sql_.run(QStringLiteral("DELETE FROM LIMITEUSO WHERE DTINICIO <= ?"), {now_ - windowSeconds});
+}
+
+}  // namespace rqm::appserver

@@ -1,0 +1,36 @@
+#include "appserver/module/ConfirmKeys.h"
+
+#include "appserver/rpc/Refusal.h"
+
+namespace rqm::appserver {
+
+void ConfirmKeys::checkKey(const QString& key) {
+  bool plain = key.size() >= 8 && key.size() <= 64;
+  for (QChar c : key)
+    plain = plain && c.unicode() < 128 && (c.isLetterOrNumber() || c == u'-' || c == u'_');
+  if (!plain)
+    throw Refusal(
+        QStringLiteral("A chave da confirmação deve ter de 8 a 64 letras, dígitos, '-' ou '_'."));
+}
+
+std::optional<QByteArray> ConfirmKeys::answerOf(const QString& key, const QString& operatorCode) {
+  Statement row = sql_.run(
+      QStringLiteral("SELECT CDOPERADOR, DSRESPOSTA FROM CHAVECONFIRMA WHERE DSCHAVE = ?"), {key});
+  if (!row.next()) return std::nullopt;
+  if (row.value(0).toString() != operatorCode)
+    throw Refusal(QStringLiteral("A chave da confirmação pertence a outro operador."));
+  return row.value(1).toString().toUtf8();
+}
+
+void ConfirmKeys::store(const QString& key, const QString& operatorCode, const QByteArray& answer) {
+  sql_.run(QStringLiteral("INSERT INTO CHAVECONFIRMA (DSCHAVE, CDOPERADOR, DSRESPOSTA, DTCRIACAO)"
+                          " VALUES (?, ?, ?, ?)"),
+           {key, operatorCode, QString::fromUtf8(answer), now_});
+}
+
+void ConfirmKeys::prune(int days) {
+  sql_.run(QStringLiteral("DELETE FROM CHAVECONFIRMA WHERE DTCRIACAO < ?"),
+           {now_ - qint64(days) * 24 * 3600});
+}
+
+}  // namespace rqm::appserver

@@ -1,0 +1,465 @@
+#include "appserver/module/DeltaApplier.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+#include "appserver/rpc/Refusal.h"
+
+namespace rqm::appserver {
+
+namespace {
+
+const QString kBranch = QStringLiteral("CDFILISOLI");
+const QString kNumber = QStringLiteral("NRSOLISUPRI");
+const QString kProduct = QStringLiteral("CDPRODSOLISUP");
+const QString kSituation = QStringLiteral("IDSITUSOLISUP");
+const QString kRaiser = QStringLiteral("CDOPERSOLI");
+const QString kSupplier = QStringLiteral("CDFORNBENEF");
+
+QVariant valueOf(const RecordPacket& packet, const Row& row, const QString& name) {
+  const int index = packet.fieldIndex(name);
+  if (index < 0 || !row.isValid()) return {};
+  return row.value(packet.fields, index);
+}
+
+QString textOf(const RecordPacket& packet, const Row& row, const QString& name) {
+  return valueOf(packet, row, name).toString();
+}
+
+bool sameValue(TFieldType type, const QVariant& a, const QVariant& b) {
+  switch (type) {
+    case TFieldType::ftString:
+      return a.toString() == b.toString();
+    case TFieldType::ftFloat: {
+      const double x = a.isValid() ? a.toDouble() : 0.0;
+      const double y = b.isValid() ? b.toDouble() : 0.0;
+      return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
+    }
+    case TFieldType::ftDateTime: {
+      const QDateTime x = a.toDateTime(), y = b.toDateTime();
+      if (!x.isValid() || !y.isValid()) return x.isValid() == y.isValid();
+      return x.toSecsSinceEpoch() == y.toSecsSinceEpoch();
+    }
+  }
+  return false;
+}
+
+void checkFields(const RecordPacket& delta, const QList<StoredColumn>& columns,
+                 const QStringList& required, const QString& what) {
+  if (!delta.isDelta)
+    throw Refusal(QStringLiteral("O pacote de %1 não é um registro de alterações.").arg(what));
+  for (const QString& name : required)
+    if (delta.fieldIndex(name) < 0)
+      throw Refusal(QStringLiteral("O pacote de %1 não traz o campo %2.").arg(what, name));
+  for (const StoredColumn& column : columns) {
+    const int index = delta.fieldIndex(column.name);
+    if (index >= 0 && delta.fields[index].type != column.type)
+      throw Refusal(QStringLiteral("O campo %1 do pacote de %2 tem o tipo %3; esperado %4.")
+                        .arg(column.name, what,
+                             QString::fromLatin1(fieldTypeName(delta.fields[index].type)),
+                             QString::fromLatin1(fieldTypeName(column.type))));
+  }
+}
+
+void checkWidths(const RecordPacket& delta, const Row& values, const QList<StoredColumn>& columns) {
+  for (const StoredColumn& column : columns) {
+    if (column.type != TFieldType::ftString) continue;
+    const QString text = valueOf(delta, values, column.name).toString();
+    if (characterCount(text) > column.width)
+      throw Refusal(QStringLiteral("O valor do campo %1 tem mais de %2 caracteres.")
+                        .arg(column.name)
+                        .arg(column.width));
+  }
+}
+
+void checkRowShape(const DeltaRow& row) {
+  const bool needsValues = row.state == TRowState::Inserted || row.state == TRowState::Modified;
+  const bool needsOriginal = row.state == TRowState::Modified || row.state == TRowState::Deleted;
+  if ((needsValues && !row.values.isValid()) || (needsOriginal && !row.original.isValid()))
+    throw Refusal(QStringLiteral("Uma alteração do pacote não traz os valores de que precisa."));
+}
+
+// The columns of the request tables that name a row of a reference table.
+struct Reference {
+  const char* column;
+  const char* table;
+  const char* key;
+  const char* what;  // for the operator
+};
+constexpr Reference kReferences[] = {
+    {"CDFILISOLI", "FILIAL", "CDFILIAL", "filial solicitante"},
+    {"CDFILAPROVSOLI", "FILIAL", "CDFILIAL", "filial solicitada"},
+    {"CDCENTCUST", "CENTCUST", "CDCENTCUST", "centro de custo"},
+    {"CDTIPOSUPRI", "TIPOSUPRI", "CDTIPOSUPRI", "tipo de suprimento"},
+    {"CDOPERSOLI", "OPERADOR", "CDOPERADOR", "operador"},
+    {"CDFORNBENEF", "FORNECEDOR", "CDFORNECED", "fornecedor"},
+    {"CDCLIENTE", "CLIENTE", "CDCLIENTE", "cliente"},
+    {"CDPRODSOLISUP", "PRODUTO", "CDPRODUTO", "produto"},
+};
+
+const Reference* referenceOf(const QString& column) {
+  for (const Reference& reference : kReferences)
+    if (column == QLatin1String(reference.column)) return &reference;
+  return nullptr;
+}
+
+QString columnList(const QList<StoredColumn>& columns) {
+  QStringList names;
+  for (const StoredColumn& column : columns)
+    names.append(column.name);
+  return names.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+DeltaApplier::DeltaApplier(Sql& sql, RequestNumbers& numbers, QString operatorCode, QDateTime now)
+    : sql_(sql),
+      numbers_(numbers),
+      operator_(std::move(operatorCode)),
+      now_(std::move(now)),
+      uncaughtAtStart_(std::uncaught_exceptions()) {}
+
+DeltaApplier::~DeltaApplier() {
+  if (std::uncaught_exceptions() <= uncaughtAtStart_) return;
+  for (const RequestKey& key : numbersTaken_)
+    numbers_.giveBack(sql_, key.branch, key.number.toLongLong());
+}
+
+void DeltaApplier::checkRequestDelta(const RecordPacket& delta) {
+  checkFields(delta, requestColumns(), {kBranch, kNumber}, QStringLiteral("solicitações"));
+}
+
+void DeltaApplier::checkItemDelta(const RecordPacket& delta) {
+  checkFields(delta, itemColumns(), {kBranch, kNumber, kProduct}, QStringLiteral("itens"));
+}
+
+QString DeltaApplier::apply(const RecordPacket* requests, const RecordPacket* items) {
+  if (requests) checkRequestDelta(*requests);
+  if (items) checkItemDelta(*items);
+  // Deleted requests go last, so that line changes of the same call still find their request.
+  if (requests)
+    for (const DeltaRow& row : requests->changes)
+      applyRequest(*requests, row, false);
+  if (items)
+    for (const DeltaRow& row : items->changes)
+      applyItem(*items, row);
+  if (requests)
+    for (const DeltaRow& row : requests->changes)
+      applyRequest(*requests, row, true);
+  return firstKey_;
+}
+
+void DeltaApplier::applyRequest(const RecordPacket& delta, const DeltaRow& row, bool deletions) {
+  if ((row.state == TRowState::Deleted) != deletions) return;
+  if (row.state == TRowState::Unchanged) return;
+  checkRowShape(row);
+  if (row.original.isValid()) checkWidths(delta, row.original, requestColumns());
+  if (row.state == TRowState::Inserted) {
+    const RequestKey key = insertRequest(delta, row.values);
+    if (firstKey_.isEmpty()) firstKey_ = key.text();
+    return;
+  }
+  const RequestKey key{textOf(delta, row.original, kBranch), textOf(delta, row.original, kNumber)};
+  if (firstKey_.isEmpty()) firstKey_ = key.text();
+  const Stored& stored = existingRequest(key);
+  const QString what = QStringLiteral("A solicitação %1/%2").arg(key.branch, key.number);
+  checkUnchanged(delta, row.original, stored, requestColumns(), what);
+
+  if (row.state == TRowState::Deleted) {
+    if (stored.value(kSituation).toString() != QLatin1String("P"))
+      throw Refusal(QStringLiteral("%1 não está pendente e não pode ser excluída.").arg(what));
+    checkMayChange(stored, key);
+    sql_.run(QStringLiteral("DELETE FROM ITEMSOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?"),
+             {key.branch, key.number});
+    sql_.run(QStringLiteral("DELETE FROM SOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?"),
+             {key.branch, key.number});
+    requestCache_.remove(key.text());
+    return;
+  }
+
+  checkMayChange(stored, key);
+  checkWidths(delta, row.values, requestColumns());
+  checkReferences(delta, row, false);
+  QStringList assignments;
+  QVariantList values;
+  for (const StoredColumn& column : requestColumns()) {
+    const int index = delta.fieldIndex(column.name);
+    if (index < 0) continue;
+    const QVariant before = row.original.value(delta.fields, index);
+    const QVariant after = row.values.value(delta.fields, index);
+    if (sameValue(column.type, before, after)) continue;
+    if (column.role != ColumnRole::Client)
+      throw Refusal(
+          QStringLiteral("O campo %1 de uma solicitação não pode ser alterado.").arg(column.name));
+    assignments.append(column.name + QStringLiteral(" = ?"));
+    values.append(sql_.bindable(column.type, after));
+  }
+  if (assignments.isEmpty()) return;
+  values << key.branch << key.number;
+  sql_.run(QStringLiteral("UPDATE SOLISUPRI SET %1 WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?")
+               .arg(assignments.join(QStringLiteral(", "))),
+           values);
+  requestCache_.remove(key.text());
+}
+
+DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta, const Row& values) {
+  checkWidths(delta, values, requestColumns());
+  const QString branch = textOf(delta, values, kBranch);
+  if (branch.isEmpty())
+    throw Refusal(QStringLiteral("A filial solicitante da nova solicitação não foi informada."));
+  if (!textOf(delta, values, kNumber).isEmpty())
+    throw Refusal(QStringLiteral("O número de uma nova solicitação é dado pelo servidor."));
+  const QString raiser = textOf(delta, values, kRaiser);
+  if (!raiser.isEmpty() && raiser != operator_)
+    throw Refusal(
+        QStringLiteral("Uma solicitação só pode ser lançada em nome do operador que a lança."));
+  const QString situation = textOf(delta, values, kSituation);
+  if (!situation.isEmpty() && situation != QLatin1String("P"))
+    throw Refusal(
+        QStringLiteral("Uma nova solicitação começa pendente (campo %1).").arg(kSituation));
+  // The release and conclusion dates and the information text are given later, by the server;
+  // the request date is the server's clock whatever the client sent.
+  for (const StoredColumn& column : requestColumns()) {
+    if (column.role != ColumnRole::Server || column.name == kSituation || column.name == kRaiser ||
+        column.name == QLatin1String("DTSOLISUPRI"))
+      continue;
+    const QVariant given = valueOf(delta, values, column.name);
+    if (given.isValid() && !given.toString().isEmpty())
+      throw Refusal(QStringLiteral("O campo %1 de uma nova solicitação é dado pelo servidor.")
+                        .arg(column.name));
+  }
+
+  checkReferences(delta, DeltaRow{TRowState::Inserted, values, {}}, false);
+  checkReference(kRaiser, operator_);
+  const RequestKey key{branch, nextNumber(branch)};
+  QStringList names;
+  QVariantList bound;
+  for (const StoredColumn& column : requestColumns()) {
+    QVariant value;
+    if (column.name == kBranch)
+      value = key.branch;
+    else if (column.name == kNumber)
+      value = key.number;
+    else if (column.name == kSituation)
+      value = QStringLiteral("P");
+    else if (column.name == kRaiser)
+      value = operator_;
+    else if (column.name == QLatin1String("DTSOLISUPRI"))
+      value = now_;
+    else if (column.role == ColumnRole::Client)
+      value = valueOf(delta, values, column.name);
+    else
+      continue;
+    names.append(column.name);
+    bound.append(sql_.bindable(column.type, value));
+  }
+  sql_.run(QStringLiteral("INSERT INTO SOLISUPRI (%1) VALUES (%2)")
+               .arg(names.join(QLatin1Char(',')),
+                    QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+           bound);
+  newRequests_.append(key);
+  return key;
+}
+
+QString DeltaApplier::nextNumber(const QString& branch) {
+  for (;;) {
+    const QString number = QString::number(numbers_.take(sql_, branch)).rightJustified(10, u'0');
+    if (number.size() > 10)
+      throw Refusal(
+          QStringLiteral("Os números de solicitação da filial %1 se esgotaram.").arg(branch));
+    // Numbers stored by other means (imported data) are skipped, never given twice.
+    if (!loadRequest({branch, number})) {
+      numbersTaken_.append({branch, number});
+      return number;
+    }
+  }
+}
+
+void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
+  if (row.state == TRowState::Unchanged) return;
+  checkRowShape(row);
+  if (row.original.isValid()) checkWidths(delta, row.original, itemColumns());
+  if (row.values.isValid()) checkWidths(delta, row.values, itemColumns());
+  checkReferences(delta, row, true);
+  const Row& keyRow = row.state == TRowState::Inserted ? row.values : row.original;
+  RequestKey key{textOf(delta, keyRow, kBranch), textOf(delta, keyRow, kNumber)};
+  const QString product = textOf(delta, keyRow, kProduct);
+  bool ofNewRequest = false;
+  if (row.state == TRowState::Inserted && key.number.isEmpty()) {
+    // Lines of a request that this call creates carry its still-empty number.
+    QList<RequestKey> candidates;
+    for (const RequestKey& created : newRequests_)
+      if (key.branch.isEmpty() || created.branch == key.branch) candidates.append(created);
+    if (candidates.size() != 1)
+      throw Refusal(
+          QStringLiteral("A linha do produto %1 não pertence a nenhuma solicitação.").arg(product));
+    key = candidates.first();
+    ofNewRequest = true;
+  }
+  if (firstKey_.isEmpty()) firstKey_ = key.text();
+  const QString what = QStringLiteral("A linha do produto %1 da solicitação %2/%3")
+                           .arg(product, key.branch, key.number);
+  if (!ofNewRequest) checkMayChange(existingRequest(key), key);
+
+  if (row.state == TRowState::Inserted) {
+    checkWidths(delta, row.values, itemColumns());
+    if (product.isEmpty()) throw Refusal(QStringLiteral("Uma linha de item não traz o produto."));
+    if (loadItem(key, product))
+      throw Refusal(QStringLiteral("O produto %1 já consta da solicitação %2/%3.")
+                        .arg(product, key.branch, key.number));
+    QStringList names;
+    QVariantList bound;
+    for (const StoredColumn& column : itemColumns()) {
+      names.append(column.name);
+      if (column.name == kBranch)
+        bound.append(key.branch);
+      else if (column.name == kNumber)
+        bound.append(key.number);
+      else
+        bound.append(sql_.bindable(column.type, valueOf(delta, row.values, column.name)));
+    }
+    sql_.run(QStringLiteral("INSERT INTO ITEMSOLISUPRI (%1) VALUES (%2)")
+                 .arg(names.join(QLatin1Char(',')),
+                      QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+             bound);
+    return;
+  }
+
+  const std::optional<Stored> stored = loadItem(key, product);
+  if (!stored) throw Refusal(QStringLiteral("%1 não existe mais.").arg(what));
+  checkUnchanged(delta, row.original, *stored, itemColumns(), what);
+  if (row.state == TRowState::Deleted) {
+    sql_.run(QStringLiteral("DELETE FROM ITEMSOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ? "
+                            "AND CDPRODSOLISUP = ?"),
+             {key.branch, key.number, product});
+    return;
+  }
+  checkWidths(delta, row.values, itemColumns());
+  if (textOf(delta, row.values, kBranch) != key.branch ||
+      textOf(delta, row.values, kNumber) != key.number)
+    throw Refusal(QStringLiteral("%1 não pode mudar de solicitação.").arg(what));
+  const QString newProduct = textOf(delta, row.values, kProduct);
+  if (newProduct.isEmpty()) throw Refusal(QStringLiteral("Uma linha de item não traz o produto."));
+  if (newProduct != product && loadItem(key, newProduct))
+    throw Refusal(QStringLiteral("O produto %1 já consta da solicitação %2/%3.")
+                      .arg(newProduct, key.branch, key.number));
+  QStringList assignments;
+  QVariantList values;
+  for (const StoredColumn& column : itemColumns()) {
+    const int index = delta.fieldIndex(column.name);
+    if (index < 0 || column.name == kBranch || column.name == kNumber) continue;
+    const QVariant after = row.values.value(delta.fields, index);
+    if (sameValue(column.type, row.original.value(delta.fields, index), after)) continue;
+    assignments.append(column.name + QStringLiteral(" = ?"));
+    values.append(sql_.bindable(column.type, after));
+  }
+  if (assignments.isEmpty()) return;
+  values << key.branch << key.number << product;
+  sql_.run(QStringLiteral("UPDATE ITEMSOLISUPRI SET %1 WHERE CDFILISOLI = ? AND NRSOLISUPRI = ? "
+                          "AND CDPRODSOLISUP = ?")
+               .arg(assignments.join(QStringLiteral(", "))),
+           values);
+}
+
+std::optional<DeltaApplier::Stored> DeltaApplier::loadRequest(const RequestKey& key) {
+  Statement query =
+      sql_.run(QStringLiteral("SELECT %1 FROM SOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?")
+                   .arg(columnList(requestColumns())),
+               {key.branch, key.number});
+  if (!query.next()) return std::nullopt;
+  Stored stored;
+  for (int i = 0; i < requestColumns().size(); ++i)
+    stored.insert(requestColumns()[i].name,
+                  Sql::readable(requestColumns()[i].type, query.value(i)));
+  return stored;
+}
+
+std::optional<DeltaApplier::Stored> DeltaApplier::loadItem(const RequestKey& key,
+                                                           const QString& product) {
+  Statement query = sql_.run(QStringLiteral("SELECT %1 FROM ITEMSOLISUPRI WHERE CDFILISOLI = ? AND "
+                                            "NRSOLISUPRI = ? AND CDPRODSOLISUP = ?")
+                                 .arg(columnList(itemColumns())),
+                             {key.branch, key.number, product});
+  if (!query.next()) return std::nullopt;
+  Stored stored;
+  for (int i = 0; i < itemColumns().size(); ++i)
+    stored.insert(itemColumns()[i].name, Sql::readable(itemColumns()[i].type, query.value(i)));
+  return stored;
+}
+
+const DeltaApplier::Stored& DeltaApplier::existingRequest(const RequestKey& key) {
+  auto cached = requestCache_.find(key.text());
+  if (cached != requestCache_.end()) return *cached;
+  const std::optional<Stored> stored = loadRequest(key);
+  if (!stored)
+    throw Refusal(
+        QStringLiteral("A solicitação %1/%2 não existe (foi excluída por outro usuário?).")
+            .arg(key.branch, key.number));
+  return *requestCache_.insert(key.text(), *stored);
+}
+
+bool DeltaApplier::isApprovingManager(const QString& supplier) {
+  if (supplier.isEmpty() || operator_.isEmpty()) return false;
+  return sql_
+      .run(QStringLiteral(
+               "SELECT 1 FROM OPERAPROVSUPRI WHERE CDFORNECED = ? AND CDGERENTEAPROV = ?"),
+           {supplier, operator_})
+      .next();
+}
+
+void DeltaApplier::checkReferences(const RecordPacket& delta, const DeltaRow& row, bool items) {
+  if (row.state != TRowState::Inserted && row.state != TRowState::Modified) return;
+  for (const StoredColumn& column : items ? itemColumns() : requestColumns()) {
+    // A line's branch and number name its request, checked as such; the raising operator of a
+    // new request is the caller, checked when it is inserted.
+    if (!referenceOf(column.name) || (items && column.name != kProduct) || column.name == kRaiser)
+      continue;
+    const int index = delta.fieldIndex(column.name);
+    if (index < 0) continue;
+    const QString code = row.values.text(delta.fields, index);
+    if (code.isEmpty()) continue;
+    if (row.state == TRowState::Modified && code == row.original.text(delta.fields, index))
+      continue;
+    checkReference(column.name, code);
+  }
+}
+
+void DeltaApplier::checkReference(const QString& column, const QString& code) {
+  const Reference* reference = referenceOf(column);
+  const QString known = column + QLatin1Char('\n') + code;
+  if (!reference || knownReferences_.contains(known)) return;
+  if (!sql_.run(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                    .arg(QLatin1String(reference->table), QLatin1String(reference->key)),
+                {code})
+           .next())
+    throw Refusal(QStringLiteral("Campo %1: o código \"%2\" não está cadastrado (%3).")
+                      .arg(column, code, QString::fromUtf8(reference->what)));
+  knownReferences_.insert(known);
+}
+
+void DeltaApplier::checkMayChange(const Stored& request, const RequestKey& key) {
+  const QString situation = request.value(kSituation).toString();
+  if (situation == QLatin1String("L")) throw Refusal(QStringLiteral("Solicitação está Liberada."));
+  if (situation == QLatin1String("C")) throw Refusal(QStringLiteral("Solicitação está Concluída."));
+  const bool manager = isApprovingManager(request.value(kSupplier).toString());
+  const bool raiser = !operator_.isEmpty() && request.value(kRaiser).toString() == operator_;
+  if (manager || (situation == QLatin1String("P") && raiser)) return;
+  throw Refusal(
+      QStringLiteral("Operador não tem permissão para alterar a solicitação de suprimento."));
+}
+
+void DeltaApplier::checkUnchanged(const RecordPacket& delta, const Row& original,
+                                  const Stored& stored, const QList<StoredColumn>& columns,
+                                  const QString& what) {
+  for (const StoredColumn& column : columns) {
+    const int index = delta.fieldIndex(column.name);
+    if (index < 0) continue;
+    if (!sameValue(column.type, original.value(delta.fields, index), stored.value(column.name)))
+      throw Refusal(
+          QStringLiteral("%1 foi alterada por outro usuário desde que foi lida (campo %2). "
+                         "Atualize a lista e tente de novo.")
+              .arg(what, column.name));
+  }
+}
+
+}  // namespace rqm::appserver

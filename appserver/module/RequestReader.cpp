@@ -1,0 +1,181 @@
+#include "appserver/module/RequestReader.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+#include "appserver/module/PacketLayouts.h"
+
+namespace rqm::appserver {
+
+namespace {
+
+// Where each field of the request list comes from; empty: a display field sent as null.
+const QStringList& requestColumns() {
+  static const QStringList columns{"s.CDFILISOLI",
+                                   "fs.NMFILIAL",
+                                   "s.NRSOLISUPRI",
+                                   "s.CDFILAPROVSOLI",
+                                   "fa.NMFILIAL",
+                                   "s.IDSITUSOLISUP",
+                                   "s.CDCENTCUST",
+                                   "cc.NMCENTCUST",
+                                   "s.IDACERTOSOLISUP",
+                                   "s.CDTIPOSUPRI",
+                                   "",
+                                   "ts.NMTIPOSUPRI",
+                                   "s.CDOPERSOLI",
+                                   "op.NMOPERADOR",
+                                   "s.DTSOLISUPRI",
+                                   "s.CDFORNBENEF",
+                                   "fo.NMFANTFORN",
+                                   "s.DTINIUTILIZASUP",
+                                   "s.DTFINUTILIZASUP",
+                                   "s.IDFATURASOLISUP",
+                                   "s.CDCLIENTE",
+                                   "cl.NMFANTCLIE",
+                                   "s.NRVERPROPFAS",
+                                   "s.CDTIPOSERV",
+                                   "s.NRSERVPROP",
+                                   "s.VRAPROVADOSUP",
+                                   "s.CDBANCDEST",
+                                   "s.CDAGENDEST",
+                                   "s.CDCCORDEST",
+                                   "s.NRSOLISUPPREST",
+                                   "s.NRPRESTACONTA",
+                                   "",
+                                   "s.DSOBSSOLISUP",
+                                   "s.NRPROPOSFAS",
+                                   "fo.NMRAZSOCFORN",
+                                   "fo.NRINSJURFORN",
+                                   "cl.NMRAZSOCCLIE",
+                                   "cl.NRINSJURCLIE",
+                                   "fo.IDTPIJURFORN",
+                                   "s.IDREEMBSOLISUPR",
+                                   "s.IDTPRECSOLISUPR",
+                                   "s.DTCONCPRESTCONT",
+                                   "s.DTLIBESOLISUPRI",
+                                   "s.INFOSOLISUPRI"};
+  return columns;
+}
+
+// The requests an operator may see: those he raised, those of suppliers he approves for, and
+// those of the supply types he is registered for. Binds the operator three times.
+QString visibleToOperator() {
+  return QStringLiteral(
+      "(s.CDOPERSOLI = ?"
+      " OR EXISTS (SELECT 1 FROM OPERAPROVSUPRI ap"
+      " WHERE ap.CDFORNECED = s.CDFORNBENEF AND ap.CDGERENTEAPROV = ?)"
+      " OR EXISTS (SELECT 1 FROM OPERTIPOSUPRI ot"
+      " WHERE ot.CDTIPOSUPRI = s.CDTIPOSUPRI AND ot.CDOPERADOR = ?))");
+}
+
+QString placeholders(qsizetype count) {
+  QStringList marks(count, QStringLiteral("?"));
+  return marks.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
+  QStringList select;
+  QList<int> columnOf;
+  for (const QString& column : requestColumns()) {
+    if (column.isEmpty()) {
+      columnOf.append(-1);
+    } else {
+      columnOf.append(int(select.size()));
+      select.append(column);
+    }
+  }
+  QString statement = QStringLiteral(
+                          "SELECT %1 FROM SOLISUPRI s"
+                          " LEFT JOIN FILIAL fs ON fs.CDFILIAL = s.CDFILISOLI"
+                          " LEFT JOIN FILIAL fa ON fa.CDFILIAL = s.CDFILAPROVSOLI"
+                          " LEFT JOIN CENTCUST cc ON cc.CDCENTCUST = s.CDCENTCUST"
+                          " LEFT JOIN TIPOSUPRI ts ON ts.CDTIPOSUPRI = s.CDTIPOSUPRI"
+                          " LEFT JOIN OPERADOR op ON op.CDOPERADOR = s.CDOPERSOLI"
+                          " LEFT JOIN FORNECEDOR fo ON fo.CDFORNECED = s.CDFORNBENEF"
+                          " LEFT JOIN CLIENTE cl ON cl.CDCLIENTE = s.CDCLIENTE"
+                          " WHERE %2")
+                          .arg(select.join(QLatin1Char(',')), visibleToOperator());
+  QVariantList values{filter.operatorCode, filter.operatorCode, filter.operatorCode};
+  const auto restrict = [&](const QString& column, const QStringList& keys) {
+    if (keys.isEmpty()) return;
+    // A key longer than its column matches no request (and Firebird refuses to compare it).
+    const QString field = column.mid(column.indexOf(u'.') + 1);
+    const auto def = std::find_if(requestFields().begin(), requestFields().end(),
+                                  [&](const FieldDef& f) { return f.name == field; });
+    QStringList fitting;
+    for (const QString& key : keys)
+      if (def == requestFields().end() || characterCount(key) <= def->size) fitting.append(key);
+    if (fitting.isEmpty()) {
+      statement += QStringLiteral(" AND 1 = 0");
+      return;
+    }
+    statement += QStringLiteral(" AND %1 IN (%2)").arg(column, placeholders(fitting.size()));
+    for (const QString& key : fitting)
+      values.append(key);
+  };
+  restrict(QStringLiteral("s.CDTIPOSUPRI"), filter.supplyTypes);
+  restrict(QStringLiteral("s.CDFORNBENEF"), filter.suppliers);
+  restrict(QStringLiteral("s.IDSITUSOLISUP"), filter.situations);
+  if (filter.from.isValid()) {
+    statement += QStringLiteral(" AND s.DTSOLISUPRI >= ?");
+    values.append(sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.from, QTime(0, 0))));
+  }
+  if (filter.to.isValid()) {
+    // Dates are stored to the second: the last second of the day ends the range (the next
+    // day's midnight would not exist after 9999-12-31).
+    statement += QStringLiteral(" AND s.DTSOLISUPRI <= ?");
+    values.append(sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.to, QTime(23, 59, 59))));
+  }
+  statement += QStringLiteral(" ORDER BY s.CDFILISOLI, s.NRSOLISUPRI");
+  sql_.writePacket(statement, values, requestFields(), columnOf, out);
+}
+
+RequestReader::Visibility RequestReader::visibility(const QString& branch, const QString& number,
+                                                    const QString& operatorCode) {
+  {
+    Statement visible = sql_.run(
+        QStringLiteral(
+            "SELECT 1 FROM SOLISUPRI s WHERE s.CDFILISOLI = ? AND s.NRSOLISUPRI = ? AND ") +
+            visibleToOperator(),
+        {branch, number, operatorCode, operatorCode, operatorCode});
+    if (visible.next()) return Visibility::Visible;
+  }
+  Statement exists =
+      sql_.run(QStringLiteral("SELECT 1 FROM SOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?"),
+               {branch, number});
+  return exists.next() ? Visibility::Hidden : Visibility::Missing;
+}
+
+void RequestReader::items(const QString& branch, const QString& number, QByteArray& out) {
+  if (branch.isEmpty() && number.isEmpty()) {
+    PacketWriter(out, itemFields()).finish();
+    return;
+  }
+  sql_.writePacket(
+      QStringLiteral(
+          "SELECT p.SGUNIDADE, i.CDFILISOLI, i.NRSOLISUPRI, i.CDPRODSOLISUP, p.CDARVPROD,"
+          " p.NMPRODUTO, i.QTPRODSOLISUP, i.NMFORNSOLISUP, i.VRLIMITESOLISUP,"
+          " i.VRITEMSOLISUP, i.VRTOTAL, i.IDREEMBVRPROD"
+          " FROM ITEMSOLISUPRI i LEFT JOIN PRODUTO p ON p.CDPRODUTO = i.CDPRODSOLISUP"
+          " WHERE i.CDFILISOLI = ? AND i.NRSOLISUPRI = ? ORDER BY i.CDPRODSOLISUP"),
+      {branch, number}, itemFields(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, out);
+}
+
+void RequestReader::proposals(const QString& number, QByteArray& out) {
+  QString statement = QStringLiteral(
+      "SELECT p.NRPROPOSFAS, p.NRVERPROPFAS, p.CDTIPOSERV, t.NMTIPOSERV, p.NRSERVPROP"
+      " FROM PROPOSTAFAS p LEFT JOIN TIPOSERV t ON t.CDTIPOSERV = p.CDTIPOSERV");
+  QVariantList values;
+  if (!number.isEmpty()) {
+    statement += QStringLiteral(" WHERE p.NRPROPOSFAS = ?");
+    values.append(number);
+  }
+  statement +=
+      QStringLiteral(" ORDER BY p.NRPROPOSFAS, p.NRVERPROPFAS, p.CDTIPOSERV, p.NRSERVPROP");
+  sql_.writePacket(statement, values, proposalFields(), {0, 1, 2, 3, 4}, out);
+}
+
+}  // namespace rqm::appserver

@@ -1,0 +1,33 @@
+// One database connection per server worker thread: a QSqlDatabase belongs to the thread that
+// opened it.
+#pragma once
+
+#include <QSqlDatabase>
+#include <atomic>
+
+#include "appserver/sql/Sql.h"
+#include "appserver/sql/WriterQueue.h"
+#include "host/db/DatabaseUrl.h"
+
+namespace rqm::appserver {
+
+class ThreadDatabase {
+ public:
+  explicit ThreadDatabase(db::DatabaseUrl url);
+  // The calling thread's connection, opened on first use; closed when the thread ends.
+  QSqlDatabase& connection();
+  // The prepared statements of the calling thread's connection.
+  StatementCache& statements();
+  db::Dialect dialect() const { return url_.dialect; }
+  // Taken by every writing transaction on SQLite before it begins: the server's writers queue
+  // here, in the order they came, instead of retrying against the database's busy lock.
+  WriterQueue& writer() { return writer_; }
+
+ private:
+  db::DatabaseUrl url_;
+  quint64 id_;
+  WriterQueue writer_;
+  static std::atomic<quint64> nextId_;
+};
+
+}  // namespace rqm::appserver
