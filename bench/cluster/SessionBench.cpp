@@ -6,8 +6,8 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
-#include "appserver/SessionEndpoint.h"
-#include "appserver/ThreadDatabase.h"
+#include "appserver/access/SessionEndpoint.h"
+#include "appserver/sql/ThreadDatabase.h"
 #include "tests/appserver/TestServer.h"
 
 namespace {

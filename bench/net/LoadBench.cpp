@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "appserver/PacketLayouts.h"
+#include "appserver/module/PacketLayouts.h"
 #include "host/data/RecordPacket.h"
 #include "host/data/TClientDataSet.h"
 #include "host/db/SqlConnection.h"

@@ -7,8 +7,8 @@
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 
-#include "appserver/RpcEndpoint.h"
-#include "appserver/ThreadDatabase.h"
+#include "appserver/rpc/RpcEndpoint.h"
+#include "appserver/sql/ThreadDatabase.h"
 #include "host/forms/UserInterfacePort.h"
 #include "host/net/WireReader.h"
 #include "host/services/Ambiente.h"

@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "appserver/PacketLayouts.h"
+#include "appserver/module/PacketLayouts.h"
 #include "tests/appserver/RawHttp.h"
 #include "tests/appserver/TestServer.h"
 

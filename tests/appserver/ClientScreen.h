@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "appserver/PacketLayouts.h"
+#include "appserver/module/PacketLayouts.h"
 #include "tests/appserver/TestServer.h"
 
 namespace rqm::testing {

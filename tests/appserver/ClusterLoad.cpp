@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "appserver/PacketLayouts.h"
+#include "appserver/module/PacketLayouts.h"
 #include "host/data/TClientDataSet.h"
 #include "host/net/TNetConnection.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "appserver/FilterTexts.h"
-#include "appserver/Refusal.h"
+#include "appserver/module/FilterTexts.h"
+#include "appserver/rpc/Refusal.h"
 
 namespace rqm::appserver {
 namespace {

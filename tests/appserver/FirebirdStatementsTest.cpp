@@ -2,7 +2,7 @@
 // and which transaction a statement lands in.
 #include <gtest/gtest.h>
 
-#include "appserver/Sql.h"
+#include "appserver/sql/Sql.h"
 #include "host/db/SqlConnection.h"
 #include "tests/appserver/TestServer.h"
 

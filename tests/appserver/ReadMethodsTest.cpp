@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "appserver/PacketLayouts.h"
+#include "appserver/module/PacketLayouts.h"
 #include "tests/appserver/TestServer.h"
 
 namespace rqm::testing {

@@ -10,9 +10,9 @@
 #include <atomic>
 #include <thread>
 
-#include "appserver/Passwords.h"
-#include "appserver/Refusal.h"
 #include "appserver/ServerCommandLine.h"
+#include "appserver/access/Passwords.h"
+#include "appserver/rpc/Refusal.h"
 #include "host/db/SqlConnection.h"
 #include "tests/appserver/ClientScreen.h"
 #include "tests/appserver/RawHttp.h"

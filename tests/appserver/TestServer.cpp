@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-#include "appserver/Passwords.h"
+#include "appserver/access/Passwords.h"
 #include "db/Schema.h"
 #include "host/db/SqlConnection.h"
 

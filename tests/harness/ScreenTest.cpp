@@ -2,8 +2,8 @@
 
 #include <QLoggingCategory>
 
-#include "appserver/Passwords.h"
-#include "appserver/Sql.h"
+#include "appserver/access/Passwords.h"
+#include "appserver/sql/Sql.h"
 #include "filter/Cli_Rqm00501.h"
 #include "host/data/Exceptions.h"
 #include "host/db/LocalCache.h"
