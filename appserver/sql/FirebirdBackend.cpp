@@ -1,6 +1,6 @@
 #include "appserver/sql/FirebirdBackend.h"
 
-#include "appserver/rpc/Refusal.h"
+#include "appserver/sql/DatabaseFailure.h"
 
 namespace rqm::appserver {
 

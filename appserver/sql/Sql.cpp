@@ -5,7 +5,7 @@
 #include <QThread>
 #include <mutex>
 
-#include "appserver/rpc/Refusal.h"
+#include "appserver/sql/DatabaseFailure.h"
 #include "appserver/sql/FirebirdBackend.h"
 #include "appserver/sql/QtSqlBackend.h"
 #include "appserver/sql/SqliteBackend.h"

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "appserver/rpc/Refusal.h"
+#include "appserver/sql/DatabaseFailure.h"
 #include "appserver/sql/Sql.h"
 
 namespace rqm::appserver {
