@@ -18,6 +18,8 @@ TfrmFiltroPadrao::TfrmFiltroPadrao(QString name) : TForm(std::move(name)) {
   Declare(sbtConfirma, "sbtConfirma", panBotoes, At{0, 0}, Label{"Confirmar"}, Glyph{"confirmar"});
   Declare(sbtCancela, "sbtCancela", panBotoes, At{0, 1}, Label{"Cancelar"}, Glyph{"cancelar"});
   sbtCancela->ModalResult = mrCancel;
+  sbtConfirma->Default = true;
+  sbtCancela->Cancel = true;
 
   Declare(msgPadrao, "msgPadrao", nullptr);
   Declare(ppmOpcoes, "ppmOpcoes", nullptr);

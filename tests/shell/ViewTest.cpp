@@ -108,6 +108,10 @@ TEST_F(ViewTest, KeysAndClicksOnTheWidgetsGiveWhatThePersonLevelOperationsGive) 
   QTest::keyClicks(widget<QLineEdit>(form->dbeCdFilial), "1x");
   QTest::keyClick(widget<QLineEdit>(form->dbeCdFilial), Qt::Key_Tab);
   settle();
+  // The search button beside the field is the next stop, then the memo.
+  EXPECT_EQ(form->FocusedControl(), form->BtnPesqFilial);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  settle();
   EXPECT_EQ(form->FocusedControl(), form->mmoObs);
   QTest::keyClicks(widget<QPlainTextEdit>(form->mmoObs), "Ok");
   QTest::keyClick(widget<QPlainTextEdit>(form->mmoObs), Qt::Key_Return);
