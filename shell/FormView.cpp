@@ -426,10 +426,12 @@ void FormView::pageKey(int step, bool tabKey) {
     QPointer<FormView> self(this);
     runWhenNoCallWaits(this, [self, pages, page] {
       if (!self || !pages->UserSelectPage(page)) return;
-      // The focus went out of sight with the page it was on: the new page's first control.
-      if (TControl* focused = self->form_.FocusedControl(); !focused || !focused->Showing())
+      // The focus is on the pages themselves, or went out of sight with the page it was on:
+      // the new page's first control takes it.
+      if (TControl* focused = self->form_.FocusedControl();
+          !focused || focused == pages || !focused->Showing())
         for (TControl* control : self->form_.TabOrderedControls())
-          if (control->Showing() && control->CanFocus() && control->UserFocus()) break;
+          if (control->IsInside(page) && control->CanFocus() && control->UserFocus()) break;
       if (self) self->applyModelFocus();
     });
     return;

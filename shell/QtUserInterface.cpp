@@ -42,6 +42,11 @@ class ModalFormDialog : public QDialog {
   }
 
  protected:
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
+    // The focus starts where the form put it, not on the dialog's first tab stop.
+    view_->applyModelFocus();
+  }
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     reject();
@@ -261,6 +266,7 @@ void QtUserInterface::showForm(TForm& form) {
   window->show();
   window->raise();
   window->activateWindow();
+  static_cast<FormWindow*>(window.data())->view()->applyModelFocus();
 }
 
 void QtUserInterface::showModal(TForm& form) {

@@ -86,6 +86,12 @@ void TControl::SetTabOrder(int order) {
   Changed();
 }
 
+bool TControl::IsInside(const TWinControl* container) const {
+  for (const TWinControl* p = parent_; p; p = p->Parent())
+    if (p == container) return true;
+  return false;
+}
+
 bool TControl::Showing() const {
   if (!visible_) return false;
   return parent_ ? parent_->ChildrenShowing() : true;

@@ -54,6 +54,8 @@ class TControl : public TComponent {
   int TabOrder() const { return tabOrder_; }
   void SetTabOrder(int order);
 
+  // Placed in `container`, directly or in one of its children.
+  bool IsInside(const TWinControl* container) const;
   // Shown: visible, inside visible parents and, on a page, on the active page.
   bool Showing() const;
   // Enabled and inside enabled parents.

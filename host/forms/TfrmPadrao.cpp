@@ -194,7 +194,7 @@ void TfrmPadrao::dbgPadraoDblClick(TObject*) {
   // The list went out of sight with the focus: the first control of the form page takes it.
   if (TControl* focused = FocusedControl(); focused && focused->Showing()) return;
   for (TControl* control : TabOrderedControls())
-    if (control->Showing() && control->CanFocus() && control->SetFocus()) return;
+    if (control->IsInside(tshFormulario) && control->CanFocus() && control->SetFocus()) return;
 }
 
 void TfrmPadrao::dbgPadraoKeyPress(TObject* Sender, QChar& Key) {
