@@ -105,15 +105,15 @@ TfrmPadrao::TfrmPadrao(QString name) : TForm(std::move(name)) {
       {mnuEmail, btnEmail},         {mnuSair, sbtFechar}};
   for (const auto& [entry, button] : commands)
     pressesButton(entry, button);
-  mnuFolhaDados->OnClick = [this](TObject*) { showPage(tshFolhaDados); };
-  mnuFormulario->OnClick = [this](TObject*) { showPage(tshFormulario); };
+  mnuFolhaDados->OnClick = [this](TObject*) { choosePage(tshFolhaDados); };
+  mnuFormulario->OnClick = [this](TObject*) { choosePage(tshFormulario); };
 }
 
 void TfrmPadrao::pressesButton(TMenuItem* entry, TButtonFlat* button) {
   entry->OnClick = [button](TObject*) { button->Click(); };
 }
 
-void TfrmPadrao::showPage(TTabSheet* page) {
+void TfrmPadrao::choosePage(TTabSheet* page) {
   pgcPadrao->SetActivePage(page);
   pgcPadraoChange(pgcPadrao);
 }
@@ -190,7 +190,7 @@ void TfrmPadrao::dbgPadraoDblClick(TObject*) {
   const TClientDataSet* set = DataSetPadrao();
   if (!set || !set->Active() || set->IsEmpty()) return;
   if (!tshFormulario->Enabled() || !tshFormulario->TabVisible()) return;
-  showPage(tshFormulario);
+  choosePage(tshFormulario);
   // The list went out of sight with the focus: the first control of the form page takes it.
   if (TControl* focused = FocusedControl(); focused && focused->Showing()) return;
   for (TControl* control : TabOrderedControls())

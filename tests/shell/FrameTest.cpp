@@ -124,7 +124,9 @@ TEST_P(PendingCloseTest, TheAnswerDecides) {
   ui.onDialogShown = nullptr;
   EXPECT_EQ(asked, "Há alterações não confirmadas. Confirmá-las antes de fechar?");
   EXPECT_EQ(form->Visible(), !c.closes);
-  if (c.way != PendingCloseCase::Window) EXPECT_EQ(frame->isVisible(), !c.closes);
+  if (c.way != PendingCloseCase::Window) {
+    EXPECT_EQ(frame->isVisible(), !c.closes);
+  }
   EXPECT_EQ(form->cdsPedido->RecordCount(), c.records);
   EXPECT_EQ(form->cdsPedido->State(), c.closes ? TDataSetState::dsBrowse : TDataSetState::dsInsert);
 }
