@@ -44,6 +44,21 @@ ControlView::ControlView(FormView& form, TControl& control, QWidget* widget)
   listener_ = control.AddChangeListener([this](TComponent&) { sync(); });
 }
 
+namespace {
+
+// A coded field the operator must fill is painted in the info-background colour; its tip says
+// so in words as well.
+QString toolTipOf(const TControl& control) {
+  const QString hint = control.ShowHint() ? control.Hint() : QString();
+  const bool required = dynamic_cast<const TCustomEdit*>(&control) && control.Color() == clInfoBk &&
+                        control.EnabledInParents();
+  if (!required) return hint;
+  const QString mark = QStringLiteral("Preenchimento obrigatório");
+  return hint.isEmpty() ? mark : hint + QStringLiteral(" (") + mark.toLower() + QLatin1Char(')');
+}
+
+}  // namespace
+
 ControlView::~ControlView() {
   control_.RemoveChangeListener(listener_);
 }
@@ -55,7 +70,7 @@ void ControlView::sync() {
   w->setEnabled(control_.Enabled());
   // Pages are shown by their page control, not by themselves.
   if (!dynamic_cast<TTabSheet*>(&control_)) w->setVisible(control_.Visible());
-  w->setToolTip(control_.ShowHint() ? control_.Hint() : QString());
+  w->setToolTip(toolTipOf(control_));
   w->setFont(toQFont(control_.Font(), QApplication::font()));
   QPalette palette = QApplication::palette();
   if (paintsBackground()) palette.setColor(backgroundRole(), toQColor(control_.Color()));

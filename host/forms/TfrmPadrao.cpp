@@ -25,7 +25,8 @@ TfrmPadrao::TfrmPadrao(QString name) : TForm(std::move(name)) {
   Declare(pgcPadrao, "pgcPadrao", nullptr, TAlign::alClient);
   Declare(tshFolhaDados, "tshFolhaDados", pgcPadrao, Label{"Folha de Dados"});
   Declare(dbgPadrao, "dbgPadrao", tshFolhaDados, TAlign::alClient, Source{dtsPadrao});
-  dbgPadrao->SetOptions(dbgPadrao->Options() & ~TDBGridOptions(dgEditing));
+  // The list is read, not edited: its current row shows whole.
+  dbgPadrao->SetOptions((dbgPadrao->Options() & ~TDBGridOptions(dgEditing)) | dgRowSelect);
   Declare(tshFormulario, "tshFormulario", pgcPadrao, Label{"Formulário"});
   pgcPadrao->SetActivePage(tshFormulario);
 

@@ -326,3 +326,126 @@ TEST_F(KeyboardWalkTest, AnOperatorWorksTheWholeRequestWithTheKeyboardAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The filter dialog by keys: Tab visits its options, criteria and buttons in reading order;
+// Escape in a date field leaves it; F4 on "Lista" opens the pick, whose Space marks and Enter
+// confirms; Enter on a radio button confirms the dialog.
+TEST_F(KeyboardWalkTest, TheFilterDialogIsWorkedByKeys) {
+  signIn("ADMIN");
+  int filters = 0;
+  steps.push_back(enterOnTheFilter(filters));
+  openScreen();
+  ASSERT_NE(screen(), nullptr);
+  QApplication::setActiveWindow(window());
+  settle();
+  const int listed = s().cdsSoliSupri->RecordCount();
+  ASSERT_GT(listed, 0);
+
+  // Tab all the way round, then Escape in the first date.
+  QStringList visited;
+  steps.push_back([&](QDialog& dialog) {
+    TfrmFiltroSoliSupri& filter = *frmFiltroSoliSupri;
+    const TControl* start = filter.FocusedControl();
+    ASSERT_NE(start, nullptr);
+    for (int i = 0; i < 30; ++i) {
+      QTest::keyClick(keyTarget(&dialog), Qt::Key_Tab);
+      settle();
+      visited.append(filter.FocusedControl()->Name());
+      if (filter.FocusedControl() == start) break;
+    }
+    for (int i = 0; i < 30 && filter.FocusedControl() != filter.depDeSol; ++i) {
+      QTest::keyClick(keyTarget(&dialog), Qt::Key_Tab);
+      settle();
+    }
+    ASSERT_EQ(filter.FocusedControl(), filter.depDeSol);
+    QTest::keyClick(keyTarget(&dialog), Qt::Key_Escape);
+    settle();
+  });
+  press(Qt::Key_L, Qt::ControlModifier);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_FALSE(frmFiltroSoliSupri->Visible()) << "Escape left the dialog";
+  EXPECT_EQ(s().cdsSoliSupri->RecordCount(), listed) << "and changed nothing";
+  const auto before = [&](const char* a, const char* b) {
+    const qsizetype first = visited.indexOf(QLatin1String(a));
+    const qsizetype second = visited.indexOf(QLatin1String(b));
+    EXPECT_GE(first, 0) << a << " in " << visited.join(' ').toStdString();
+    EXPECT_GE(second, 0) << b << " in " << visited.join(' ').toStdString();
+    EXPECT_LT(first, second) << a << " before " << b << ": " << visited.join(' ').toStdString();
+  };
+  before("btfSaveOpc", "btfLoadOpc");
+  before("rbtTipoSupList", "rbtFornecedTds");
+  before("depDeSol", "depAteSol");
+  before("chbConcluida", "sbtConfirma");
+  before("sbtConfirma", "sbtCancela");
+
+  // "Lista" by Tab and Space, F4 for its pick, "viagem" marked with Space, Enter twice.
+  steps.push_back([&](QDialog& dialog) {
+    TfrmFiltroSoliSupri& filter = *frmFiltroSoliSupri;
+    for (int i = 0; i < 30 && filter.FocusedControl() != filter.rbtTipoSupList; ++i) {
+      QTest::keyClick(keyTarget(&dialog), Qt::Key_Tab);
+      settle();
+    }
+    ASSERT_EQ(filter.FocusedControl(), filter.rbtTipoSupList);
+    QTest::keyClick(keyTarget(&dialog), Qt::Key_Space);
+    settle();
+    ASSERT_TRUE(filter.rbtTipoSupList->Checked());
+    QTest::keyClick(keyTarget(&dialog), Qt::Key_F4);
+    settle();
+    EXPECT_EQ(filter.FocusedControl(), filter.rbtTipoSupList);
+    QTest::keyClick(keyTarget(&dialog), Qt::Key_Return);
+    settle();
+  });
+  steps.push_back([](QDialog& dialog) {
+    auto* pick = dynamic_cast<rqm::shell::SearchDialog*>(&dialog);
+    ASSERT_NE(pick, nullptr);
+    QTest::keyClicks(keyTarget(&dialog), "viagem");
+    EXPECT_EQ(pick->visibleRowCount(), 1);
+    QTest::keyClick(keyTarget(&dialog), Qt::Key_Space);
+    QTest::keyClick(keyTarget(&dialog), Qt::Key_Return);
+  });
+  press(Qt::Key_L, Qt::ControlModifier);
+  EXPECT_TRUE(steps.empty());
+  ASSERT_GT(s().cdsSoliSupri->RecordCount(), 0);
+  for (s().cdsSoliSupri->First(); !s().cdsSoliSupri->Eof(); s().cdsSoliSupri->Next())
+    EXPECT_EQ(s().cdsSoliSupri->FieldByName("CDTIPOSUPRI")->AsString(), "001");
+}
+
+// A refused field keeps the focus, visibly, once its message is answered; the next keys go
+// into it, and a good code lets the operator on without the message again.
+TEST_F(KeyboardWalkTest, ARefusalLeavesTheFocusOnTheFieldThatFailed) {
+  signIn("ADMIN");
+  int filters = 0;
+  steps.push_back(enterOnTheFilter(filters));
+  openScreen();
+  ASSERT_NE(screen(), nullptr);
+  QApplication::setActiveWindow(window());
+  settle();
+  press(Qt::Key_I, Qt::ControlModifier);
+  tabTo(s().dbeCdTipoSup);
+  type("999");
+  QString refusal;
+  steps.push_back([&refusal](QDialog& dialog) {
+    auto* box = qobject_cast<QMessageBox*>(&dialog);
+    ASSERT_NE(box, nullptr);
+    refusal = box->text();
+    QTest::keyClick(keyTarget(&dialog), Qt::Key_Return);
+  });
+  press(Qt::Key_Tab);
+  activate();
+  settle();
+  EXPECT_TRUE(steps.empty());
+  EXPECT_FALSE(refusal.isEmpty());
+  EXPECT_EQ(s().FocusedControl(), s().dbeCdTipoSup);
+  EXPECT_TRUE(view()->widgetOf(s().dbeCdTipoSup)->hasFocus());
+  for (int i = 0; i < 3; ++i)
+    press(Qt::Key_Backspace);
+  type("5");
+  press(Qt::Key_Tab);
+  EXPECT_TRUE(steps.empty()) << "no message again";
+  EXPECT_EQ(s().cdsSoliSupriCDTIPOSUPRI->AsString(), "005");
+  EXPECT_NE(s().FocusedControl(), s().dbeCdTipoSup);
+}
+
+}  // namespace

@@ -159,6 +159,22 @@ TEST_F(ScreenLookTest, ASmallWindowScrollsToEveryControl) {
   }
 }
 
+// A field the operator must fill says so in its tip as well as in its colour.
+TEST_F(ScreenLookTest, RequiredFieldsSayItInTheirTips) {
+  auto view = openView({1000, 620});
+  ASSERT_TRUE(s().sbtIncluir->UserClick());
+  settle();
+  for (TControl* control :
+       {static_cast<TControl*>(s().dbeCdFiliSolicitante), static_cast<TControl*>(s().dbeCdTipoSup),
+        static_cast<TControl*>(s().dbeCdFornecedBene)})
+    EXPECT_TRUE(view->widgetOf(control)->toolTip().contains(QStringLiteral("obrigatório")))
+        << control->Name().toStdString();
+  EXPECT_FALSE(
+      view->widgetOf(s().dbeCdCtrCusto)->toolTip().contains(QStringLiteral("obrigatório")));
+  EXPECT_FALSE(
+      view->widgetOf(s().mmoObservacao)->toolTip().contains(QStringLiteral("obrigatório")));
+}
+
 // The letter after "&" of a menu text, or none.
 QChar mnemonicOf(const QString& text) {
   for (int i = 0; i + 1 < text.size(); ++i)
