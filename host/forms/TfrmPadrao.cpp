@@ -117,6 +117,11 @@ void TfrmPadrao::pressesButton(TMenuItem* entry, TButtonFlat* button) {
 void TfrmPadrao::choosePage(TTabSheet* page) {
   pgcPadrao->SetActivePage(page);
   pgcPadraoChange(pgcPadrao);
+  // The focus went out of sight with the page it was on: the first control of the page shown
+  // takes it.
+  if (TControl* focused = FocusedControl(); focused && focused->Showing()) return;
+  for (TControl* control : TabOrderedControls())
+    if (control->IsInside(page) && control->CanFocus() && control->SetFocus()) return;
 }
 
 void TfrmPadrao::enableCommand(TMenuItem* entry, TButtonFlat* button, bool enabled) {
@@ -192,10 +197,6 @@ void TfrmPadrao::dbgPadraoDblClick(TObject*) {
   if (!set || !set->Active() || set->IsEmpty()) return;
   if (!tshFormulario->Enabled() || !tshFormulario->TabVisible()) return;
   choosePage(tshFormulario);
-  // The list went out of sight with the focus: the first control of the form page takes it.
-  if (TControl* focused = FocusedControl(); focused && focused->Showing()) return;
-  for (TControl* control : TabOrderedControls())
-    if (control->IsInside(tshFormulario) && control->CanFocus() && control->SetFocus()) return;
 }
 
 void TfrmPadrao::dbgPadraoKeyPress(TObject* Sender, QChar& Key) {
