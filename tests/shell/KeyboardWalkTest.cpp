@@ -114,6 +114,19 @@ class KeyboardWalkTest : public rqm::harness::ScreenSession {
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
                                         : "nothing");
   }
+  // The screen opened by ADMIN, its filter confirmed by Enter.
+  void openConfirmingTheFilterByEnter() {
+    signIn("ADMIN");
+    steps.push_back([](QDialog& dialog) {
+      QTest::keyClick(keyTarget(&dialog), Qt::Key_Return);
+      settle();
+    });
+    openScreen();
+    ASSERT_NE(screen(), nullptr);
+    ASSERT_TRUE(steps.empty());
+    activate();
+    settle();
+  }
   FormView* view() { return desktop.viewOf(s()); }
   QWidget* window() { return view()->window(); }
   int lines(const QString& number) {
@@ -333,13 +346,8 @@ namespace {
 // Escape in a date field leaves it; F4 on "Lista" opens the pick, whose Space marks and Enter
 // confirms; Enter on a radio button confirms the dialog.
 TEST_F(KeyboardWalkTest, TheFilterDialogIsWorkedByKeys) {
-  signIn("ADMIN");
-  int filters = 0;
-  steps.push_back(enterOnTheFilter(filters));
-  openScreen();
-  ASSERT_NE(screen(), nullptr);
-  QApplication::setActiveWindow(window());
-  settle();
+  openConfirmingTheFilterByEnter();
+  ASSERT_FALSE(HasFatalFailure());
   const int listed = s().cdsSoliSupri->RecordCount();
   ASSERT_GT(listed, 0);
 
@@ -415,13 +423,8 @@ TEST_F(KeyboardWalkTest, TheFilterDialogIsWorkedByKeys) {
 // A refused field keeps the focus, visibly, once its message is answered; the next keys go
 // into it, and a good code lets the operator on without the message again.
 TEST_F(KeyboardWalkTest, ARefusalLeavesTheFocusOnTheFieldThatFailed) {
-  signIn("ADMIN");
-  int filters = 0;
-  steps.push_back(enterOnTheFilter(filters));
-  openScreen();
-  ASSERT_NE(screen(), nullptr);
-  QApplication::setActiveWindow(window());
-  settle();
+  openConfirmingTheFilterByEnter();
+  ASSERT_FALSE(HasFatalFailure());
   press(Qt::Key_I, Qt::ControlModifier);
   tabTo(s().dbeCdTipoSup);
   type("999");
