@@ -163,6 +163,8 @@ class EntryInput : public QObject {
       return true;
     }
     if (opensSearch(key) && form_.openSearchOf(edit_)) return true;
+    if (isDialogKey(key) && (key.modifiers() & Qt::ControlModifier))
+      return form_.dialogKey(key.key());
     const std::optional<QString> typed = typedCharacters(key);
     if (!typed) return key.key() == Qt::Key_Delete || key.matches(QKeySequence::Cut);
     if (isDialogKey(key) && !(multiLine_ && key.key() != Qt::Key_Escape)) {
@@ -480,7 +482,8 @@ class ButtonView : public ControlView {
       w->setIcon(glyph.isEmpty() ? QIcon() : modelIcon(glyph, 20));
       shownGlyph_ = glyph;
     }
-    const QString caption = withoutAccelerator(button_.Caption());
+    // With its accelerator: Alt and the marked letter press the button.
+    const QString caption = button_.Caption();
     w->setText(caption);
     w->setToolButtonStyle(styleFor(glyph, caption));
     w->setCheckable(button_.NumGlyphs > 1 || button_.Down());

@@ -297,6 +297,22 @@ TEST_F(ViewTest, EnterAndEscapePressTheDialogsButtonsFromAnyControl) {
     settle();
     EXPECT_EQ(cancelled, before + 1) << control->Name().toStdString();
   }
+  // Ctrl+Enter confirms too, and the buttons' letters press them: Alt+C, Alt+A.
+  ASSERT_TRUE(dialog->edtTipo->UserFocus());
+  dialogView.applyModelFocus();
+  settle();
+  int before = confirmed;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(confirmed, before + 1) << "Ctrl+Enter";
+  before = confirmed;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+  QTest::qWait(250);  // a button pressed by its letter shows itself pressed first
+  EXPECT_EQ(confirmed, before + 1) << "Alt+C";
+  before = cancelled;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+  QTest::qWait(250);
+  EXPECT_EQ(cancelled, before + 1) << "Alt+A";
 }
 
 }  // namespace
