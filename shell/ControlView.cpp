@@ -44,20 +44,15 @@ ControlView::ControlView(FormView& form, TControl& control, QWidget* widget)
   listener_ = control.AddChangeListener([this](TComponent&) { sync(); });
 }
 
-namespace {
-
-// A coded field the operator must fill is painted in the info-background colour; its tip says
-// so in words as well.
 QString toolTipOf(const TControl& control) {
+  if (!control.Enabled() && !control.DisabledHint().isEmpty()) return control.DisabledHint();
   const QString hint = control.ShowHint() ? control.Hint() : QString();
   const bool required = dynamic_cast<const TCustomEdit*>(&control) && control.Color() == clInfoBk &&
-                        control.EnabledInParents();
+                        control.Enabled();
   if (!required) return hint;
   const QString mark = QStringLiteral("Preenchimento obrigatório");
   return hint.isEmpty() ? mark : hint + QStringLiteral(" (") + mark.toLower() + QLatin1Char(')');
 }
-
-}  // namespace
 
 ControlView::~ControlView() {
   control_.RemoveChangeListener(listener_);

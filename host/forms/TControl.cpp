@@ -53,6 +53,12 @@ void TControl::SetHint(const QString& hint) {
   Changed();
 }
 
+void TControl::SetDisabledHint(const QString& reason) {
+  if (reason == disabledHint_) return;
+  disabledHint_ = reason;
+  Changed();
+}
+
 void TControl::SetShowHint(bool show) {
   if (show == showHint_) return;
   showHint_ = show;

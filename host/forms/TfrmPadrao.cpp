@@ -98,7 +98,11 @@ TfrmPadrao::TfrmPadrao(QString name) : TForm(std::move(name)) {
   Bind(sbtAjuda->OnClick, &TfrmPadrao::sbtAjudaClick);
   Bind(sbtFechar->OnClick, &TfrmPadrao::sbtFecharClick);
   Bind(pgcPadrao->OnChange, &TfrmPadrao::pgcPadraoChange);
-  Bind(dtsPadrao->OnStateChange, &TfrmPadrao::dtsPadraoStateChange);
+  // The screen's enabling runs first; then what the base knows of why a command is closed.
+  dtsPadrao->OnStateChange = [this](TDataSource& sender) {
+    dtsPadraoStateChange(&sender);
+    explainCommands();
+  };
   // A menu entry does exactly what its button does.
   const std::pair<TMenuItem*, TButtonFlat*> commands[] = {
       {mnuIncluir, sbtIncluir},     {mnuAlterar, sbtAlterar},   {mnuExcluir, sbtExcluir},
@@ -136,6 +140,7 @@ void TfrmPadrao::FormCreate(TObject*) {
   // The base's own versions: a screen's overrides may need what its creation sets up later.
   TfrmPadrao::dtsPadraoStateChange(dtsPadrao);
   TfrmPadrao::pgcPadraoChange(pgcPadrao);
+  explainCommands();
 }
 
 void TfrmPadrao::FormClose(TObject*, TCloseAction& Action) {
@@ -258,6 +263,22 @@ void TfrmPadrao::sbtFecharClick(TObject*) {
 void TfrmPadrao::pgcPadraoChange(TObject*) {
   mnuFolhaDados->SetChecked(pgcPadrao->ActivePage() == tshFolhaDados);
   mnuFormulario->SetChecked(pgcPadrao->ActivePage() == tshFormulario);
+}
+
+void TfrmPadrao::explainCommands() {
+  const TClientDataSet* set = DataSetPadrao();
+  const TDataSetState state = dtsPadrao->State();
+  const bool editing = state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
+  const bool empty = !set || !set->Active() || set->IsEmpty();
+  const QString finishFirst = QStringLiteral("Confirme ou cancele antes o registro em edição.");
+  const QString noRecord = QStringLiteral("Não há registro selecionado.");
+  const QString nothingOpen = QStringLiteral("Não há registro em edição.");
+  const QString onRecord = editing ? finishFirst : empty ? noRecord : QString();
+  sbtIncluir->SetDisabledHint(editing ? finishFirst : QString());
+  for (TButtonFlat* button : {sbtAlterar, sbtExcluir, sbtVerificar, btnEmail})
+    button->SetDisabledHint(onRecord);
+  for (TButtonFlat* button : {sbtConfirmar, sbtCancelar})
+    button->SetDisabledHint(editing ? QString() : nothingOpen);
 }
 
 void TfrmPadrao::dtsPadraoStateChange(TDataSource*) {

@@ -108,6 +108,9 @@ class TfrmPadrao : public TForm {
   // After Incluir and Alterar: the focus on the first control of the shown page that may be
   // typed into, unless the screen placed it on one already.
   void focusFirstEntry();
+  // Why the record commands are closed, as far as the state of dtsPadrao tells (the commands'
+  // disabled hints); shown only while a command is disabled.
+  void explainCommands();
 
  private:
   // A page menu entry is the operator's choice of the page: it brings the page to front and runs

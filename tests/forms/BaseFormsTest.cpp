@@ -83,11 +83,15 @@ TEST_F(PadraoTest, TheViewHearsEveryChangeOfWhatAPersonSees) {
   QStringList heard;
   screen->sbtAlterar->AddChangeListener([&](TComponent& c) { heard << c.Name(); });
   const int id = screen->mnuAlterar->AddChangeListener([&](TComponent& c) { heard << c.Name(); });
-  ASSERT_TRUE(screen->sbtIncluir->UserClick());  // Alterar is disabled while inserting
-  EXPECT_EQ(heard, (QStringList{"mnuAlterar", "sbtAlterar"}));
+  // Alterar is disabled while inserting, and says why.
+  ASSERT_TRUE(screen->sbtIncluir->UserClick());
+  EXPECT_EQ(heard, (QStringList{"mnuAlterar", "sbtAlterar", "sbtAlterar"}));
+  EXPECT_FALSE(screen->sbtAlterar->DisabledHint().isEmpty());
   screen->mnuAlterar->RemoveChangeListener(id);
   screen->sbtCancelar->Click();
-  EXPECT_EQ(heard, (QStringList{"mnuAlterar", "sbtAlterar", "sbtAlterar"}));
+  EXPECT_EQ(heard,
+            (QStringList{"mnuAlterar", "sbtAlterar", "sbtAlterar", "sbtAlterar", "sbtAlterar"}));
+  EXPECT_TRUE(screen->sbtAlterar->DisabledHint().isEmpty());
 }
 
 TEST_F(PadraoTest, StandardCatalogueAsksBeforeDeletingAndCancelling) {

@@ -159,10 +159,18 @@ TEST_F(ScreenLookTest, ASmallWindowScrollsToEveryControl) {
   }
 }
 
-// A field the operator must fill says so in its tip as well as in its colour.
-TEST_F(ScreenLookTest, RequiredFieldsSayItInTheirTips) {
+// A field the operator must fill says so in its tip as well as in its colour; a closed
+// command says why, where the record's state tells.
+TEST_F(ScreenLookTest, TipsSayWhatIsRequiredAndWhyACommandIsClosed) {
   auto view = openView({1000, 620});
+  ASSERT_FALSE(s().sbtConfirmar->Enabled());
+  EXPECT_EQ(view->widgetOf(s().sbtConfirmar)->toolTip(), "Não há registro em edição.");
   ASSERT_TRUE(s().sbtIncluir->UserClick());
+  settle();
+  ASSERT_FALSE(s().sbtAlterar->Enabled());
+  EXPECT_EQ(view->widgetOf(s().sbtAlterar)->toolTip(),
+            "Confirme ou cancele antes o registro em edição.");
+  EXPECT_EQ(view->widgetOf(s().sbtConfirmar)->toolTip(), "Confirmar");
   settle();
   for (TControl* control :
        {static_cast<TControl*>(s().dbeCdFiliSolicitante), static_cast<TControl*>(s().dbeCdTipoSup),

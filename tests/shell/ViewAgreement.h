@@ -57,7 +57,7 @@ inline void expectViewAgrees(const shell::FormView& view, const TForm& form) {
         EXPECT_EQ(buttons[i]->isChecked(), i == group->ItemIndex()) << name;
     } else if (auto* button = dynamic_cast<TButtonFlat*>(control)) {
       EXPECT_EQ(qobject_cast<QToolButton*>(w)->isChecked(), button->Down()) << name;
-      EXPECT_EQ(w->toolTip(), button->ShowHint() ? button->Hint() : QString()) << name;
+      EXPECT_EQ(w->toolTip(), shell::toolTipOf(*button)) << name;
     } else if (auto* pages = dynamic_cast<TPageControl*>(control)) {
       EXPECT_EQ(qobject_cast<QTabWidget*>(w)->currentWidget(), view.pageHolder(pages->ActivePage()))
           << name;
