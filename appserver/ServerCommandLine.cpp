@@ -116,10 +116,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
       QStringLiteral("n"), QStringLiteral("16"));
   const QCommandLineOption numberBlock(
       QStringLiteral("number-block"),
-      QStringLiteral("Request numbers this instance reserves at a time per branch, for several "
-                     "instances on one Firebird server; what is left of a block when it stops is "
-                     "a gap. Default: 1 (no gaps)."),
-      QStringLiteral("n"), QStringLiteral("1"));
+      QStringLiteral("Request numbers this instance reserves at a time per branch (Firebird "
+                     "only); what is left of a block when it stops is a gap. 1: no gaps, but "
+                     "confirms of one branch wait for one another. Default: 20."),
+      QStringLiteral("n"), QStringLiteral("20"));
   const QCommandLineOption maxConnections(
       QStringLiteral("max-connections"),
       QStringLiteral("Open client connections at most; more are closed as they come. "

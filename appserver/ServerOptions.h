@@ -23,7 +23,7 @@ struct ServerOptions {
   int headSeconds = 10;         // to send a request's head (see HttpLimits)
   int readTimeoutSeconds = 30;  // to send a request's body; to take in an answer
   int workerThreads = 16;       // run the calls; an idle or slow connection holds none
-  int numberBlock = 1;          // request numbers reserved at a time (RequestNumbers.h)
+  int numberBlock = 20;         // request numbers reserved at a time (RequestNumbers.h)
   int keepAliveSeconds = 5;     // a connection idle this long between calls is closed
   int maxConnections = 10000;   // more open connections at once are closed as they come
   // The server's clock (request dates, e-mail dates); tests fix it.

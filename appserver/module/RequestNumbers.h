@@ -10,7 +10,7 @@
 
 namespace rqm::appserver {
 
-// With blocks of one (the default) a confirm counts its number up in its own transaction: the
+// With blocks of one a confirm counts its number up in its own transaction: the
 // numbers of stored requests follow one another without gaps, and confirms of one branch queue
 // on the branch's row until each commits. With larger blocks (several instances on one
 // database server) an instance counts a whole block up in a short transaction of its own and

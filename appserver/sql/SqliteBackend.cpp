@@ -3,6 +3,8 @@
 #include <QSqlError>
 #include <atomic>
 
+#include "appserver/sql/DatabaseFailure.h"
+
 namespace rqm::appserver {
 
 SqliteBackend::SqliteBackend(QSqlDatabase& db, StatementCache* cache, WriterQueue* writer)
@@ -14,23 +16,7 @@ SqliteBackend::SqliteBackend(QSqlDatabase& db, StatementCache* cache, WriterQueu
 
 Statement SqliteBackend::run(const QString& statement, const QVariantList& values) {
   if (!cache_) return QtSqlBackend::run(statement, values);
-  CachedQuery& cached = cache_->queries()[statement];
-  // The same text may run again while its first run is still read: that one is prepared anew.
-  if (cached.inUse) return QtSqlBackend::run(statement, values);
-  if (!cached.query) {
-    auto query = std::make_unique<QSqlQuery>(db_);
-    query->setForwardOnly(true);
-    if (!query->prepare(statement)) {
-      const QSqlError error = query->lastError();
-      cache_->queries().erase(statement);
-      throwFailure(error);
-    }
-    cached.query = std::move(query);
-  }
-  cached.inUse = true;
-  Statement running(&cached);
-  bindAndRun(*cached.query, values);
-  return running;
+  return cache_->sqlite().run(handle(), statement, values);
 }
 
 void SqliteBackend::forEachRow(const QString& statement, const QVariantList& values,
@@ -43,20 +29,29 @@ void SqliteBackend::forEachRow(const QString& statement, const QVariantList& val
 void SqliteBackend::begin() {
   // Take the write lock at once: a deferred transaction that reads first and writes later
   // cannot wait for a concurrent writer and would fail instead.
-  QSqlQuery query(db_);
-  if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) throwFailure(query.lastError());
+  SqliteBackend::run(QStringLiteral("BEGIN IMMEDIATE"), {});
 }
 
 void SqliteBackend::commit() {
-  QSqlQuery query(db_);
-  if (query.exec(QStringLiteral("COMMIT"))) return;
-  const QSqlError error = query.lastError();
-  rollback();
-  throwFailure(error);
+  try {
+    SqliteBackend::run(QStringLiteral("COMMIT"), {});
+  } catch (const DatabaseFailure&) {
+    rollback();
+    throw;
+  }
 }
 
 void SqliteBackend::rollback() {
-  QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+  try {
+    SqliteBackend::run(QStringLiteral("ROLLBACK"), {});
+  } catch (const DatabaseFailure&) {
+    // Nothing was left to roll back: SQLite ended the transaction on its error.
+  }
+}
+
+sqlite3* SqliteBackend::handle() {
+  if (!handle_) handle_ = sqliteHandle(db_);
+  return handle_;
 }
 
 void SqliteBackend::afterCommit() {
@@ -66,7 +61,11 @@ void SqliteBackend::afterCommit() {
   constexpr int kCommitsPerCheckpoint = 200;
   static std::atomic<int> commits{0};
   if (++commits % kCommitsPerCheckpoint != 0) return;
-  QSqlQuery(db_).exec(QStringLiteral("PRAGMA wal_checkpoint(RESTART)"));
+  try {
+    SqliteBackend::run(QStringLiteral("PRAGMA wal_checkpoint(RESTART)"), {}).next();
+  } catch (const DatabaseFailure&) {
+    // Busy readers: the next checkpoint tries again.
+  }
 }
 
 QVariant SqliteBackend::storedDateTime(const QDateTime& seconds) const {

@@ -1,5 +1,5 @@
-// SQLite: statements prepared once per connection (through Qt's driver, and through SQLite's
-// own interface for the rows of a packet), transactions that take the write lock at once, the
+// SQLite: statements prepared once per connection and run through SQLite's own interface (Qt's
+// driver only on a connection that keeps none), transactions that take the write lock at once, the
 // server's writers queued in order, dates stored as ISO texts.
 #pragma once
 
@@ -26,7 +26,10 @@ class SqliteBackend : public QtSqlBackend {
   QVariant missingDateTime() const override { return QVariant(QMetaType::fromType<QString>()); }
 
  private:
+  sqlite3* handle();
+
   StatementCache* cache_;
+  sqlite3* handle_ = nullptr;
   WriterQueue* writer_;
 };
 

@@ -1,57 +1,12 @@
 #include "appserver/sql/SqliteReader.h"
 
 #include <sqlite3.h>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <cstring>
 
-#include "appserver/sql/DatabaseFailure.h"
 #include "appserver/sql/Sql.h"
 
 namespace rqm::appserver {
 
 namespace {
-
-[[noreturn]] void fail(sqlite3* db, int code) {
-  const QSqlError error(QStringLiteral("SQLite"), QString::fromUtf8(sqlite3_errmsg(db)),
-                        QSqlError::StatementError, QString::number(code & 0xff));
-  const int primary = code & 0xff;
-  throw DatabaseFailure(error, primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
-}
-
-sqlite3* handleOf(QSqlDatabase& db) {
-  const QVariant handle = db.driver()->handle();
-  if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
-    throw Exception(QStringLiteral("The SQLite connection has no database handle."));
-  return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-void bind(sqlite3* db, sqlite3_stmt* statement, int index, const QVariant& value) {
-  int code;
-  if (value.isNull() || !value.isValid()) {
-    code = sqlite3_bind_null(statement, index);
-  } else {
-    switch (value.metaType().id()) {
-      case QMetaType::Double:
-      case QMetaType::Float:
-        code = sqlite3_bind_double(statement, index, value.toDouble());
-        break;
-      case QMetaType::Int:
-      case QMetaType::LongLong:
-      case QMetaType::UInt:
-      case QMetaType::ULongLong:
-      case QMetaType::Bool:
-        code = sqlite3_bind_int64(statement, index, value.toLongLong());
-        break;
-      default: {
-        const QByteArray text = value.toString().toUtf8();
-        code = sqlite3_bind_text(statement, index, text.constData(), int(text.size()),
-                                 SQLITE_TRANSIENT);
-      }
-    }
-  }
-  if (code != SQLITE_OK) fail(db, code);
-}
 
 bool isAscii(const unsigned char* text, int size) {
   for (int i = 0; i < size; ++i)
@@ -122,12 +77,6 @@ void addColumn(RowBuilder& row, sqlite3_stmt* statement, int column, const Field
 
 }  // namespace
 
-void SqliteStatements::clear() {
-  for (auto& [text, statement] : statements_)
-    sqlite3_finalize(statement);
-  statements_.clear();
-}
-
 RecordPacket readSqlitePacket(QSqlDatabase& db, SqliteStatements& statements,
                               const QString& statement, const QVariantList& values,
                               const FieldDefs& fields, const QList<int>& columnOf) {
@@ -141,18 +90,8 @@ RecordPacket readSqlitePacket(QSqlDatabase& db, SqliteStatements& statements,
 void readSqliteRows(QSqlDatabase& db, SqliteStatements& statements, const QString& statement,
                     const QVariantList& values, const FieldDefs& fields, const QList<int>& columnOf,
                     const std::function<void(const Row&)>& each) {
-  sqlite3* sqlite = handleOf(db);
-  sqlite3_stmt*& prepared = statements[statement];
-  if (!prepared) {
-    const QByteArray text = statement.toUtf8();
-    const int code = sqlite3_prepare_v3(sqlite, text.constData(), int(text.size()),
-                                        SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
-    if (code != SQLITE_OK) {
-      sqlite3_finalize(prepared);
-      prepared = nullptr;
-      fail(sqlite, code);
-    }
-  }
+  sqlite3* sqlite = sqliteHandle(db);
+  sqlite3_stmt* prepared = statements.prepared(sqlite, statement);
   struct Reset {
     sqlite3_stmt* statement;
     ~Reset() {
@@ -162,13 +101,13 @@ void readSqliteRows(QSqlDatabase& db, SqliteStatements& statements, const QStrin
   } reset{prepared};
 
   for (int i = 0; i < values.size(); ++i)
-    bind(sqlite, prepared, i + 1, values[i]);
+    bindSqlite(sqlite, prepared, i + 1, values[i]);
 
   RowBuilder row(fields);
   while (true) {
     const int code = sqlite3_step(prepared);
     if (code == SQLITE_DONE) break;
-    if (code != SQLITE_ROW) fail(sqlite, code);
+    if (code != SQLITE_ROW) failSqlite(sqlite, code);
     for (int i = 0; i < fields.size(); ++i)
       addColumn(row, prepared, columnOf[i], fields[i]);
     each(row.take());

@@ -6,30 +6,11 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
-#include <memory>
-#include <unordered_map>
 
+#include "appserver/sql/SqliteStatement.h"
 #include "host/data/RecordPacket.h"
 
-struct sqlite3_stmt;
-
 namespace rqm::appserver {
-
-// The SQLite statements of one connection, prepared once; finalized with the cache, which must
-// go before its connection closes.
-class SqliteStatements {
- public:
-  SqliteStatements() = default;
-  SqliteStatements(const SqliteStatements&) = delete;
-  SqliteStatements& operator=(const SqliteStatements&) = delete;
-  ~SqliteStatements() { clear(); }
-  sqlite3_stmt*& operator[](const QString& text) { return statements_[text]; }
-  size_t size() const { return statements_.size(); }
-  void clear();
-
- private:
-  std::unordered_map<QString, sqlite3_stmt*> statements_;
-};
 
 // Runs `statement` with `values` bound positionally on the SQLite connection `db` and reads its
 // rows into a packet of `fields`; `columnOf[i]` is the column of field i, or -1 for a null field.
