@@ -141,9 +141,8 @@ QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& 
   if (!requests && !items) return successValue(QJsonValue(QString()));
   requireOperator(context);
   QString key;
-  context.sql.inTransaction([&] {
-    DeltaApplier applier(context.sql, context.numbers, context.operatorCode,
-                         context.options.clock());
+  context.writeGroup.run(context.sql, [&](Sql& sql) {
+    DeltaApplier applier(sql, context.numbers, context.operatorCode, context.options.clock());
     key = applier.apply(requests ? &*requests : nullptr, items ? &*items : nullptr);
   });
   return successValue(QJsonValue(key));
@@ -164,17 +163,17 @@ Outcome keyedConfirm(CallContext& context, const QString& confirmKey,
                      const std::optional<RecordPacket>& items, QByteArray& out) {
   ConfirmKeys::checkKey(confirmKey);
   requireOperator(context);
-  ConfirmKeys keys(context.sql, nowSeconds(context));
+  const qint64 now = nowSeconds(context);
+  ConfirmKeys keys(context.sql, now);
   if (auto first = keys.answerOf(confirmKey, context.operatorCode)) return replay(*first, out);
   QString refusal;
   try {
     QByteArray answer;
-    context.sql.inTransaction([&] {
-      DeltaApplier applier(context.sql, context.numbers, context.operatorCode,
-                           context.options.clock());
+    context.writeGroup.run(context.sql, [&](Sql& sql) {
+      DeltaApplier applier(sql, context.numbers, context.operatorCode, context.options.clock());
       answer = successValue(
           QJsonValue(applier.apply(requests ? &*requests : nullptr, items ? &*items : nullptr)));
-      keys.store(confirmKey, context.operatorCode, answer);
+      ConfirmKeys(sql, now).store(confirmKey, context.operatorCode, answer);
     });
     out += answer;
     return Outcome::ok();
@@ -275,7 +274,7 @@ RpcMethod::Handler SoliSupriModule::bind(const QString& name, Handler handler) {
     Sql sql(database_.connection(), database_.dialect(), &database_.statements(),
             &database_.writer());
     sql.streamTo(call.sink, call.chunkBytes);
-    CallContext context{sql, call.operatorCode, options_, numbers_};
+    CallContext context{sql, call.operatorCode, options_, numbers_, database_.writeGroup()};
     try {
       return handler(params, context, value);
     } catch (const Refusal& refusal) {

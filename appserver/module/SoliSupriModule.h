@@ -20,6 +20,7 @@ struct CallContext {
   QString operatorCode;  // as the call gate admitted it; may be empty
   const ServerOptions& options;
   RequestNumbers& numbers;
+  GroupCommit& writeGroup;  // the confirms' transactions
 };
 
 class SoliSupriModule {

@@ -31,6 +31,8 @@ class Sql {
   // Whether inTransaction inside inTransaction runs a transaction of its own beside the outer.
   bool nestsTransactions() const { return backend_->nestsTransactions(); }
   QSqlDatabase& database() { return db_; }
+  // Whether this server's writing transactions wait for one another here (SQLite).
+  bool queuesWriters() const { return backend_->writer() != nullptr; }
 
   // Prepares, binds positionally and runs; throws DatabaseFailure.
   Statement run(const QString& statement, const QVariantList& values = {}) {

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <atomic>
 
+#include "appserver/sql/GroupCommit.h"
 #include "appserver/sql/Sql.h"
 #include "appserver/sql/WriterQueue.h"
 #include "host/db/DatabaseUrl.h"
@@ -22,11 +23,14 @@ class ThreadDatabase {
   // Taken by every writing transaction on SQLite before it begins: the server's writers queue
   // here, in the order they came, instead of retrying against the database's busy lock.
   WriterQueue& writer() { return writer_; }
+  // The confirms' writing transactions, committed in groups where writers queue.
+  GroupCommit& writeGroup() { return writeGroup_; }
 
  private:
   db::DatabaseUrl url_;
   quint64 id_;
   WriterQueue writer_;
+  GroupCommit writeGroup_;
   static std::atomic<quint64> nextId_;
 };
 

@@ -1,0 +1,47 @@
+// Writing transactions of many callers committed together on SQLite, where every writer waits
+// for the one before it: while one group holds the writer lock, the callers that come meanwhile
+// queue, and the next of them runs all of their work in one transaction, each caller's in a
+// savepoint of its own. A caller whose work throws has its savepoint rolled back and gets its
+// exception; the others of the group are stored all the same. Elsewhere each caller runs its
+// own transaction, as Sql::inTransaction does.
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "appserver/sql/Sql.h"
+
+namespace rqm::appserver {
+
+class GroupCommit {
+ public:
+  using Work = std::function<void(Sql&)>;
+
+  // Runs `work` on a connection of this server (the caller's `sql`, or that of the caller who
+  // runs the group: `work` must use the one it is given) and returns once it is committed;
+  // throws what `work` threw, or the DatabaseFailure that lost the transaction.
+  void run(Sql& sql, const Work& work);
+
+  // Callers queued for the next group, for tests that build one.
+  size_t waiting();
+
+ private:
+  struct Member {
+    explicit Member(const Work& w) : work(&w) {}
+    const Work* work;
+    std::exception_ptr failure;
+    bool done = false;
+    std::condition_variable wake;
+  };
+  void commit(Sql& sql, Member& leader);
+  static void runMember(Sql& sql, Member& member);
+
+  std::mutex mutex_;
+  std::vector<Member*> waiting_;
+  bool leading_ = false;
+};
+
+}  // namespace rqm::appserver
