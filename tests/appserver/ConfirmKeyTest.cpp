@@ -16,6 +16,8 @@ class ConfirmKeyTest : public ::testing::Test {
  protected:
   TestServer server{Storage::FirebirdWhenConfigured, [](appserver::ServerOptions& o) {
                       o.clock = [] { return TestServer::clock().addDays(daysLater); };
+                      // Numbers one at a time: those of several instances follow one another.
+                      o.numberBlock = 1;
                     }};
   void SetUp() override { daysLater = 0; }
   int stored() { return server.scalar("SELECT COUNT(*) FROM SOLISUPRI").toInt(); }
