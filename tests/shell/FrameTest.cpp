@@ -146,6 +146,31 @@ INSTANTIATE_TEST_SUITE_P(
         PendingCloseCase{"window_cancel", PendingCloseCase::Window, Qt::Key_Escape, {}, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// In the frame, Ctrl+Tab and Ctrl+PgUp change the form's pages (the frame's own window
+// switching does not take them), and the focus goes along to the page shown.
+TEST_F(FrameTest, PageKeysChangeTheFormsPagesInTheFrame) {
+  form->Show();
+  rqm::test::settle();
+  form->pgcPadrao->SetActivePage(form->tshFolhaDados);
+  ASSERT_TRUE(form->dbgPadrao->UserFocus());
+  rqm::test::settle();
+  QApplication::setActiveWindow(frame.get());
+  frame->viewOf(*form)->applyModelFocus();
+  rqm::test::settle();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  rqm::test::settle();
+  EXPECT_EQ(form->pgcPadrao->ActivePage(), form->tshFormulario);
+  ASSERT_NE(form->FocusedControl(), nullptr);
+  EXPECT_TRUE(form->FocusedControl()->IsInside(form->tshFormulario))
+      << form->FocusedControl()->Name().toStdString();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+  rqm::test::settle();
+  EXPECT_EQ(form->pgcPadrao->ActivePage(), form->tshFolhaDados);
+  EXPECT_EQ(form->FocusedControl(), form->dbgPadrao);
+  EXPECT_TRUE(frame->isMaximized() || frame->mdiArea()->activeSubWindow()->isMaximized())
+      << "the form opens maximized in the frame";
+}
+
 // The status line keeps who works where after a menu was opened and its tips went past.
 TEST_F(FrameTest, TheStatusLineKeepsItsTextAfterAMenu) {
   frame->setStatus(QStringLiteral("Operador ADMIN · Filial 0001"));
