@@ -330,10 +330,15 @@ TEST_F(KeyboardWalkTest, AnOperatorWorksTheWholeRequestWithTheKeyboardAlone) {
                 .toString(),
             "0000000001");
 
-  // The notice: Ctrl+M, and Enter on the server's answer.
+  // The notice: Ctrl+M, and Enter on the server's answer; the focus is back where it was.
+  const TControl* before = s().FocusedControl();
   steps.push_back(enterOnTheMessage(QStringLiteral("E-mail enviado com sucesso!")));
   press(Qt::Key_M, Qt::ControlModifier);
+  activate();
+  settle();
   EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(s().FocusedControl(), before);
+  EXPECT_TRUE(view()->widgetOf(before)->hasFocus());
 
   EXPECT_EQ(mouse.events, 0) << "the walk took no mouse";
 }
