@@ -171,6 +171,30 @@ TEST_F(FrameTest, PageKeysChangeTheFormsPagesInTheFrame) {
       << "the form opens maximized in the frame";
 }
 
+// A small frame: the form fills it and nothing is cut off, its navigator and the frame's status
+// line stay in sight.
+TEST_F(FrameTest, AFormFillsASmallFrameAndKeepsItsBarsInSight) {
+  frame->resize(800, 540);
+  frame->setStatus(QStringLiteral("Operador ADMIN"));
+  form->Show();
+  rqm::test::settle();
+  QMdiSubWindow* window = frame->mdiArea()->activeSubWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isMaximized());
+  EXPECT_EQ(window->size(), frame->mdiArea()->viewport()->size());
+  rqm::shell::FormView* view = frame->viewOf(*form);
+  ASSERT_NE(view, nullptr);
+  for (const TControl* bar : {static_cast<const TControl*>(form->panMenu),
+                              static_cast<const TControl*>(form->panNavigator)}) {
+    QWidget* w = view->widgetOf(bar);
+    const QRect shown(w->mapTo(frame.get(), QPoint(0, 0)), w->size());
+    EXPECT_TRUE(frame->rect().contains(shown)) << bar->Name().toStdString();
+    EXPECT_GT(w->height(), 0);
+  }
+  EXPECT_TRUE(frame->statusBar()->isVisible());
+  EXPECT_TRUE(frame->rect().contains(frame->statusBar()->geometry()));
+}
+
 // The status line keeps who works where after a menu was opened and its tips went past.
 TEST_F(FrameTest, TheStatusLineKeepsItsTextAfterAMenu) {
   frame->setStatus(QStringLiteral("Operador ADMIN · Filial 0001"));
