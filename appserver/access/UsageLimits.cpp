@@ -37,6 +37,45 @@ int UsageLimits::add(const QString& key, int windowSeconds) {
   }
 }
 
+bool UsageLimits::take(const QString& key, int windowSeconds, int max) {
+  if (max <= 0) return false;
+  for (int attempt = 0;; ++attempt) {
+    try {
+      bool taken = false;
+      sql_.inTransaction([&] {
+        sql_.run(QStringLiteral("DELETE FROM LIMITEUSO WHERE DSCHAVE = ? AND DTINICIO <= ?"),
+                 {key, now_ - windowSeconds});
+        Statement updated =
+            sql_.run(QStringLiteral("UPDATE LIMITEUSO SET NRCONTAGEM = NRCONTAGEM + 1 "
+                                    "WHERE DSCHAVE = ? AND NRCONTAGEM < ?"),
+                     {key, max});
+        if (updated.numRowsAffected() > 0) {
+          taken = true;
+          return;
+        }
+        Statement full =
+            sql_.run(QStringLiteral("SELECT NRCONTAGEM FROM LIMITEUSO WHERE DSCHAVE = ?"), {key});
+        if (full.next()) return;
+        sql_.run(QStringLiteral(
+                     "INSERT INTO LIMITEUSO (DSCHAVE, NRCONTAGEM, DTINICIO) VALUES (?, 1, ?)"),
+                 {key, now_});
+        taken = true;
+      });
+      return taken;
+    } catch (const DatabaseFailure&) {
+      // Another instance inserted the same key at the same moment: count on its row.
+      if (attempt == 2) throw;
+    }
+  }
+}
+
+void UsageLimits::giveBack(const QString& key) {
+  sql_.run(
+      QStringLiteral(
+          "UPDATE LIMITEUSO SET NRCONTAGEM = NRCONTAGEM - 1 WHERE DSCHAVE = ? AND NRCONTAGEM > 0"),
+      {key});
+}
+
 int UsageLimits::secondsLeft(const QString& key, int windowSeconds) {
   Statement row =
       sql_.run(QStringLiteral("SELECT DTINICIO FROM LIMITEUSO WHERE DSCHAVE = ?"), {key});
