@@ -297,6 +297,11 @@ bool startServer(Server& s, const QString& binary, int maxConnections, int liste
       "--database",   "sqlite:" + s.dbFile,    "--demo", "--port", "0", "--log-level", "warning",
       "--mail-spool", s.dir->filePath("spool")};
   if (maxConnections > 0) args << "--max-connections" << QString::number(maxConnections);
+  // Every simulated client comes from loopback.
+  args << "--max-connections-per-address"
+       << "0"
+       << "--sign-ins-per-minute"
+       << "0";
   s.process->start(binary, args);
   QByteArray said;
   const QRegularExpression listening(QStringLiteral("listening on [0-9.]+:(\\d+)"));
