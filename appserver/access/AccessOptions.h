@@ -37,7 +37,7 @@ struct AccessOptions {
   // The password checks (Argon2id, `passwordCost.memoryBytes` each) run on this many threads of
   // their own, with at most `signInQueue` sign-ins waiting; more are answered 503.
   int signInThreads = 4;
-  int signInQueue = 64;
+  int signInQueue = 256;
   // Notices (EnviaEmail) an operator may send per window.
   int noticesPerWindow = 20;
   int noticeWindowSeconds = 60 * 60;

@@ -283,6 +283,35 @@ TEST(OneIdentity, ACodeWithBlanksIsNoOperatorOnAnyDatabase) {
                appserver::Refusal);
 }
 
+TEST(OneIdentity, AnArgumentWithBlanksNamesNoOtherOperator) {
+  TestServer server(Storage::FirebirdWhenConfigured);
+  const httplib::Headers ana = sessionHeaders(server.port(), "ANA", "ana-demo");
+  const RawAnswer list = post(
+      server.port(),
+      R"({"jsonrpc":"2.0","id":1,"method":"GetFiltroSoliSupri","params":["","","",null,null,"ANA "]})",
+      ana);
+  ASSERT_EQ(list.status, 200);
+  EXPECT_FALSE(list.body["result"].toObject()["value"].toObject()["ok"].toBool());
+}
+
+TEST(BigNumbers, IdsKeepTheirDigitsHoweverLarge) {
+  TestServer server;
+  const httplib::Headers ana = sessionHeaders(server.port(), "ANA", "ana-demo");
+  for (const QByteArray& id :
+       {QByteArray("1e400"), QByteArray("-1E+99999"), "1" + QByteArray(100000, '7')}) {
+    const QByteArray body =
+        R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"getProposta","params":[""]})";
+    httplib::Client client("127.0.0.1", server.port());
+    const auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", ana, body.constData(),
+                                    size_t(body.size()), "application/json");
+    ASSERT_TRUE(answer) << id.left(20).toStdString();
+    EXPECT_EQ(answer->status, 200);
+    const QByteArray text = QByteArray::fromStdString(answer->body);
+    EXPECT_TRUE(text.startsWith(R"({"jsonrpc":"2.0","id":)" + id + R"(,"result")"))
+        << text.left(100).toStdString();
+  }
+}
+
 TEST(OneIdentity, SetPasswordRefusesWhatSignInWouldRefuse) {
   TestServer server;
   appserver::Sql sql(server.db(), server.dialect());
