@@ -53,7 +53,11 @@ std::optional<SessionEndpoint::Answer> SessionEndpoint::signInRefusedEarly(
   int retryAfter = 0;
   if (signInRate_.take(callerAddress, QDateTime::currentMSecsSinceEpoch(), retryAfter))
     return std::nullopt;
-  qCWarning(lcAppServer).noquote() << "sign-ins too frequent from" << callerAddress;
+  // A flood must not become a flood of the log: one line a second at most.
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  if (qint64 last = lastRateWarning_.load();
+      last != now && lastRateWarning_.compare_exchange_strong(last, now))
+    qCWarning(lcAppServer).noquote() << "sign-ins too frequent from" << callerAddress;
   Answer answer = refusal(
       429, rpc::kSignInLimited,
       QStringLiteral("Muitas entradas deste endereço. Tente de novo em %1 s.").arg(retryAfter));

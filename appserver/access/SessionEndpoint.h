@@ -69,6 +69,7 @@ class SessionEndpoint {
   const ServerOptions& options_;
   ThreadDatabase& database_;
   AddressRate signInRate_;
+  std::atomic<qint64> lastRateWarning_{0};
   std::atomic<qint64> lastPrune_{0};
   struct Checked {
     QString operatorCode;

@@ -378,11 +378,13 @@ class Session : public std::enable_shared_from_this<Session> {
         pipe->finish(response.body);
     } else {
       if (failed) response = server_.refusal(500);
-      auto later = std::make_shared<HttpResponse>(std::move(response));
-      asio::post(executor(), [self = shared_from_this(), later] {
-        if (later->delayMs > 0) return self->answerLater(std::move(*later));
-        self->answer(std::move(*later), false);
-      });
+      if (response.delayMs > 0) {
+        auto later = std::make_shared<HttpResponse>(std::move(response));
+        asio::post(executor(),
+                   [self = shared_from_this(), later] { self->answerLater(std::move(*later)); });
+      } else {
+        answerFromWorker(std::move(response));
+      }
     }
     // glibc keeps freed memory of a large call for the process otherwise.
     if (large) malloc_trim(0);
@@ -467,7 +469,7 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       if (broken) return session.answerBroken();
       if (batch.empty()) {
-        if (finished) session.answerWritten();
+        if (finished) session.answerWritten(session.keepAlive_);
         return;
       }
       if (!deadline_) {
@@ -533,9 +535,9 @@ class Session : public std::enable_shared_from_this<Session> {
     std::optional<Clock::time_point> deadline_;  // the loop's only
   };
 
-  void answerWritten() {
+  void answerWritten(bool keepAlive) {
     busy_ = false;
-    if (!keepAlive_ || server_.stopping) return close();
+    if (!keepAlive || server_.stopping) return close();
     readHead(false);
   }
   void answerBroken() {
@@ -575,35 +577,76 @@ class Session : public std::enable_shared_from_this<Session> {
     answer(std::move(response), bodyToCome);
   }
 
+  using Message = http::response<http::span_body<const char>>;
+
+  // The message points into the answer's bytes, which must live as long as its write.
+  std::shared_ptr<Message> message(const HttpResponse& response, const QByteArray& bytes,
+                                   bool keepAlive) const {
+    auto made = std::make_shared<Message>(http::int_to_status(unsigned(response.status)), version_);
+    for (const auto& [name, value] : response.headers)
+      made->set(name, value);
+    if (response.status != 204) {
+      made->set(http::field::content_type, response.contentType);
+      if (!headOnly_)
+        made->body() = beast::span<const char>(bytes.constData(), std::size_t(bytes.size()));
+    }
+    made->keep_alive(keepAlive && !server_.stopping);
+    if (headOnly_)
+      made->content_length(std::size_t(bytes.size()));
+    else
+      made->prepare_payload();
+    return made;
+  }
+
   void answer(HttpResponse response, bool refused) {
     reservation_.release();
-    // The message points into the answer's bytes, which live as long as the write.
     auto bytes = std::make_shared<QByteArray>(std::move(response.body));
-    auto message = std::make_shared<http::response<http::span_body<const char>>>(
-        http::int_to_status(unsigned(response.status)), version_);
-    for (const auto& [name, value] : response.headers)
-      message->set(name, value);
-    if (response.status != 204) {
-      message->set(http::field::content_type, response.contentType);
-      if (!headOnly_)
-        message->body() = beast::span<const char>(bytes->constData(), std::size_t(bytes->size()));
-    }
-    message->keep_alive(keepAlive_ && !server_.stopping && !refused);
-    if (headOnly_)
-      message->content_length(std::size_t(bytes->size()));
-    else
-      message->prepare_payload();
+    auto sent = message(response, *bytes, keepAlive_ && !refused);
     stream_.expires_after(server_.stopping ? milliseconds(limits().stopWriteMs)
                                            : milliseconds(limits().writeSeconds * 1000));
     http::async_write(
-        stream_, *message,
-        [self = shared_from_this(), message, bytes, refused](beast::error_code ec, std::size_t) {
+        stream_, *sent,
+        [self = shared_from_this(), sent, bytes, refused](beast::error_code ec, std::size_t) {
           self->busy_ = false;
           if (ec) return self->close();
           if (refused) return self->drainAndClose();
-          if (!message->keep_alive()) return self->close();
+          if (!sent->keep_alive()) return self->close();
           self->readHead(false);
         });
+  }
+
+  // On the worker, while the loop leaves the connection alone (busy_): writes what the socket
+  // takes at once, so that the client has its answer without waiting for the loop to wake; the
+  // loop writes the rest, if any, and reads the next request.
+  void answerFromWorker(HttpResponse response) {
+    auto bytes = std::make_shared<QByteArray>(std::move(response.body));
+    auto sent = message(response, *bytes, keepAlive_);
+    auto serializer =
+        std::make_shared<http::response_serializer<http::span_body<const char>>>(*sent);
+    beast::error_code ec;
+    tcp::socket& socket = stream_.socket();
+    socket.non_blocking(true, ec);
+    while (!ec && !serializer->is_done()) {
+      std::size_t written = 0;
+      serializer->next(ec, [&](beast::error_code& writeError, const auto& buffers) {
+        written = socket.write_some(buffers, writeError);
+      });
+      if (!ec) serializer->consume(written);
+    }
+    const bool rest = ec == asio::error::would_block || ec == asio::error::try_again;
+    asio::post(executor(), [self = shared_from_this(), sent, bytes, serializer, rest,
+                            failed = ec && !rest] {
+      if (failed) return self->answerBroken();
+      if (!rest) return self->answerWritten(sent->keep_alive());
+      self->stream_.expires_after(self->server_.stopping
+                                      ? milliseconds(self->limits().stopWriteMs)
+                                      : milliseconds(self->limits().writeSeconds * 1000));
+      http::async_write(self->stream_, *serializer,
+                        [self, sent, bytes, serializer](beast::error_code ec, std::size_t) {
+                          if (ec) return self->answerBroken();
+                          self->answerWritten(sent->keep_alive());
+                        });
+    });
   }
 
   // After a refusal the client may still be sending what was refused: take a little of it so
