@@ -1,5 +1,7 @@
 #include "appserver/access/UsageLimits.h"
 
+#include <QThread>
+
 #include "appserver/rpc/Refusal.h"
 
 namespace rqm::appserver {
@@ -39,17 +41,26 @@ int UsageLimits::add(const QString& key, int windowSeconds) {
 
 bool UsageLimits::take(const QString& key, int windowSeconds, int max) {
   if (max <= 0) return false;
-  for (int attempt = 0;; ++attempt) {
+  // The row of a key stays (a success sets it to 0, an ended window starts over in place):
+  // instances signing in at once then meet on one row's lock instead of racing to insert it.
+  constexpr int kAttempts = 10;
+  for (int attempt = 1;; ++attempt) {
     try {
       bool taken = false;
       sql_.inTransaction([&] {
-        sql_.run(QStringLiteral("DELETE FROM LIMITEUSO WHERE DSCHAVE = ? AND DTINICIO <= ?"),
-                 {key, now_ - windowSeconds});
-        Statement updated =
+        Statement restarted =
+            sql_.run(QStringLiteral("UPDATE LIMITEUSO SET NRCONTAGEM = 1, DTINICIO = ? "
+                                    "WHERE DSCHAVE = ? AND DTINICIO <= ?"),
+                     {now_, key, now_ - windowSeconds});
+        if (restarted.numRowsAffected() > 0) {
+          taken = true;
+          return;
+        }
+        Statement counted =
             sql_.run(QStringLiteral("UPDATE LIMITEUSO SET NRCONTAGEM = NRCONTAGEM + 1 "
                                     "WHERE DSCHAVE = ? AND NRCONTAGEM < ?"),
                      {key, max});
-        if (updated.numRowsAffected() > 0) {
+        if (counted.numRowsAffected() > 0) {
           taken = true;
           return;
         }
@@ -64,16 +75,20 @@ bool UsageLimits::take(const QString& key, int windowSeconds, int max) {
       return taken;
     } catch (const DatabaseFailure&) {
       // Another instance inserted the same key at the same moment: count on its row.
-      if (attempt == 2) throw;
+      if (attempt == kAttempts) throw;
+      QThread::msleep(static_cast<unsigned long>(attempt));
     }
   }
 }
 
+// In a transaction of its own, which is retried when another instance's changed the same row
+// at the same moment (a Firebird update conflict).
 void UsageLimits::giveBack(const QString& key) {
-  sql_.run(
-      QStringLiteral(
-          "UPDATE LIMITEUSO SET NRCONTAGEM = NRCONTAGEM - 1 WHERE DSCHAVE = ? AND NRCONTAGEM > 0"),
-      {key});
+  sql_.inTransaction([&] {
+    sql_.run(QStringLiteral("UPDATE LIMITEUSO SET NRCONTAGEM = NRCONTAGEM - 1 "
+                            "WHERE DSCHAVE = ? AND NRCONTAGEM > 0"),
+             {key});
+  });
 }
 
 int UsageLimits::secondsLeft(const QString& key, int windowSeconds) {
@@ -84,7 +99,9 @@ int UsageLimits::secondsLeft(const QString& key, int windowSeconds) {
 }
 
 void UsageLimits::clear(const QString& key) {
-  sql_.run(QStringLiteral("DELETE FROM LIMITEUSO WHERE DSCHAVE = ?"), {key});
+  sql_.inTransaction([&] {
+    sql_.run(QStringLiteral("UPDATE LIMITEUSO SET NRCONTAGEM = 0 WHERE DSCHAVE = ?"), {key});
+  });
 }
 
 void UsageLimits::prune(int windowSeconds) {

@@ -24,6 +24,7 @@ class UsageLimits {
   void giveBack(const QString& key);
   // The seconds until the window of `key` ends (at least 1).
   int secondsLeft(const QString& key, int windowSeconds);
+  // Sets the count of `key` back to 0.
   void clear(const QString& key);
   // Forgets windows that ended more than `windowSeconds` ago.
   void prune(int windowSeconds);
