@@ -215,18 +215,25 @@ TEST(SignInRaces, ConcurrentWrongPasswordsCheckAtMostTheLimit) {
     o.access.signInThreads = 8;
     o.workerThreads = 8;
   });
-  std::atomic<int> refused{0}, limited{0}, other{0};
-  std::vector<std::thread> guessers;
-  for (int i = 0; i < 64; ++i)
-    guessers.emplace_back([&] {
-      const int status = signInRaw(server.port(), "JOAO", "guess").status;
-      (status == 401 ? refused : status == 429 ? limited : other)++;
-    });
-  for (std::thread& guesser : guessers)
-    guesser.join();
-  EXPECT_LE(refused.load(), 5) << "passwords checked past the limit";
-  EXPECT_EQ(refused + limited, 64) << other << " answered otherwise";
-  EXPECT_EQ(signInRaw(server.port(), "JOAO", "joao-demo").status, 429);
+  // A second instance over the same database: the limit is the database's, not an instance's.
+  appserver::AppServer second(server.options());
+  second.start();
+  for (const bool twoInstances : {false, true}) {
+    const char* op = twoInstances ? "MARIA" : "JOAO";
+    std::atomic<int> refused{0}, limited{0}, other{0};
+    std::vector<std::thread> guessers;
+    for (int i = 0; i < 64; ++i)
+      guessers.emplace_back([&, i] {
+        const int port = twoInstances && i % 2 ? second.port() : server.port();
+        const int status = signInRaw(port, op, "guess").status;
+        (status == 401 ? refused : status == 429 ? limited : other)++;
+      });
+    for (std::thread& guesser : guessers)
+      guesser.join();
+    EXPECT_LE(refused.load(), 5) << op << ": passwords checked past the limit";
+    EXPECT_EQ(refused + limited, 64) << other << " answered otherwise";
+    EXPECT_EQ(signInRaw(server.port(), op, TestServer::password(op)).status, 429);
+  }
 }
 
 TEST(SignInRaces, SignInsHaveAPoolAndARateOfTheirOwn) {
