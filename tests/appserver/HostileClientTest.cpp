@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <atomic>
 #include <thread>
 
@@ -317,6 +318,31 @@ TEST(BigNumbers, IdsKeepTheirDigitsHoweverLarge) {
     EXPECT_TRUE(text.startsWith(R"({"jsonrpc":"2.0","id":)" + id + R"(,"result")"))
         << text.left(100).toStdString();
   }
+}
+
+TEST(BoundedMemory, AFilterListIsCountedBeforeItsKeysAreMade) {
+  TestServer server;
+  const httplib::Headers ana = sessionHeaders(server.port(), "ANA", "ana-demo");
+  const auto listOf = [&](int keys) {
+    QStringList quoted;
+    for (int i = 0; i < keys; ++i)
+      quoted << QStringLiteral("'F%1'").arg(i);
+    const QJsonObject call{{"jsonrpc", "2.0"},
+                           {"id", 1},
+                           {"method", "GetFiltroSoliSupri"},
+                           {"params", QJsonArray{"", quoted.join(','), "", QJsonValue::Null,
+                                                 QJsonValue::Null, "ANA"}}};
+    return post(server.port(), QJsonDocument(call).toJson(QJsonDocument::Compact), ana)
+        .body["result"]
+        .toObject()["value"]
+        .toObject();
+  };
+  EXPECT_TRUE(listOf(1000)["ok"].toBool());
+  // A million keys would take hundreds of MiB as keys; refused from the text's commas.
+  const QJsonObject tooMany = listOf(1000000);
+  EXPECT_FALSE(tooMany["ok"].toBool());
+  EXPECT_TRUE(tooMany["message"].toString().contains("no máximo 1000"))
+      << tooMany["message"].toString().toStdString();
 }
 
 TEST(OneIdentity, SetPasswordRefusesWhatSignInWouldRefuse) {
