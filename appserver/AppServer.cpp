@@ -16,6 +16,8 @@
 #include "appserver/rpc/RpcEndpoint.h"
 #include "appserver/sql/ThreadDatabase.h"
 #include "db/Schema.h"
+#include "host/data/JsonReader.h"
+#include "host/data/RecordPacket.h"
 #include "host/db/SqlConnection.h"
 
 Q_LOGGING_CATEGORY(lcAppServer, "rqm.appserver", QtInfoMsg)
@@ -54,6 +56,32 @@ constexpr std::size_t kSessionBodyBytes = 4096;
 // The pools of workers: the calls, and the sign-ins with their password checks.
 constexpr int kCallLane = 0;
 constexpr int kSignInLane = 1;
+
+// A single read of one request's items or of a proposal: short, with a short answer, and never
+// waiting for a lock; such a call runs on its connection's loop. Anything else, or a body that
+// does not say so plainly, goes to a worker.
+bool isShortRead(const HttpRequest& request) {
+  constexpr std::size_t kShortBody = 1024;
+  if (request.body.size() > kShortBody) return false;
+  try {
+    JsonReader reader(QByteArrayView(request.body.data(), qsizetype(request.body.size())), "call");
+    if (reader.peek() != '{') return false;
+    reader.expect('{');
+    while (reader.peek() != '}') {
+      const QString name = reader.readString();
+      reader.expect(':');
+      if (name == QLatin1String("method")) {
+        if (reader.peek() != '"') return false;
+        const QString method = reader.readString();
+        return method == QLatin1String("getItens") || method == QLatin1String("getProposta");
+      }
+      reader.skipValue();
+      if (!reader.consume(',')) break;
+    }
+  } catch (const PacketError&) {
+  }
+  return false;
+}
 
 HeadVerdict answerNow(HttpResponse response) {
   HeadVerdict verdict;
@@ -241,9 +269,10 @@ void AppServer::start() {
   const int loops =
       d.options.networkThreads > 0 ? d.options.networkThreads : std::clamp(workers / 4, 1, 8);
   std::vector<HttpLane> lanes(2);
-  lanes[kCallLane] = {workers, 0};
-  lanes[kSignInLane] = {std::max(1, d.options.access.signInThreads),
-                        std::size_t(std::max(1, d.options.access.signInQueue))};
+  lanes[kCallLane].threads = workers;
+  lanes[kCallLane].runsOnLoop = isShortRead;
+  lanes[kSignInLane].threads = std::max(1, d.options.access.signInThreads);
+  lanes[kSignInLane].queueLimit = std::size_t(std::max(1, d.options.access.signInQueue));
   d.http = std::make_unique<HttpServer>(
       limits, loops, lanes, [&d](const HttpRequest& request) { return d.checkHead(request); },
       [&d](const HttpRequest& request) { return d.route(request); }, &Impl::refused);

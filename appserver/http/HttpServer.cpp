@@ -341,8 +341,13 @@ class Session : public std::enable_shared_from_this<Session> {
     busy_ = true;
     auto call = std::make_shared<Call>(std::move(request_), std::move(reservation_));
     reservation_ = Reservation(server_.budget);
-    auto pipe = std::make_shared<Pipe>(shared_from_this(), chunkedHead());
+    const HttpLane& settings =
+        server_
+            .laneSettings[std::size_t(std::clamp(lane_, 0, int(server_.laneSettings.size()) - 1))];
+    const bool onLoop = settings.runsOnLoop && settings.runsOnLoop(call->request);
+    auto pipe = std::make_shared<Pipe>(shared_from_this(), chunkedHead(), onLoop);
     pipe_ = pipe;
+    if (onLoop) return work(*call, pipe);
     const bool queued = server_.lane(lane_).submit(
         [self = shared_from_this(), call, pipe] { self->work(*call, pipe); });
     if (!queued) {
@@ -405,8 +410,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // the bound is queued, so a slow reader holds its call, never the loop.
   class Pipe : public AnswerSink, public std::enable_shared_from_this<Pipe> {
    public:
-    Pipe(std::shared_ptr<Session> session, std::string head)
-        : session_(std::move(session)), head_(std::move(head)) {}
+    Pipe(std::shared_ptr<Session> session, std::string head, bool onLoop)
+        : session_(std::move(session)), head_(std::move(head)), onLoop_(onLoop) {}
 
     void send(QByteArrayView bytes) override {
       if (bytes.isEmpty()) return;
@@ -415,7 +420,8 @@ class Session : public std::enable_shared_from_this<Session> {
       queueChunk(bytes);
       wake(lock);
       const std::size_t bound = session_->limits().answerBufferBytes;
-      if (broken_ || queuedBytes_ <= bound) return;
+      // On the loop the writes can only start once the call is done: nothing to wait for.
+      if (onLoop_ || broken_ || queuedBytes_ <= bound) return;
       // The client decides how long this takes: the next call need not wait for it.
       WorkerPool::Parked parked;
       roomOrBroken_.wait(lock, [&] { return broken_ || queuedBytes_ <= bound; });
@@ -525,6 +531,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
     const std::shared_ptr<Session> session_;
     const std::string head_;
+    const bool onLoop_;
     mutable std::mutex mutex_;
     std::condition_variable roomOrBroken_;
     std::deque<QByteArray> queued_;

@@ -70,6 +70,10 @@ struct HttpLane {
   // Calls waiting for a slow client to take their answers, each on a thread of its own while
   // the others go on; beyond, they hold the lane's threads.
   int maxParked = 64;
+  // A call for which this holds runs on its connection's loop instead: a short read whose
+  // hand-over to a worker and back would cost more than the call itself. Its long answer, if
+  // any, is queued whole and written once the call is done.
+  std::function<bool(const HttpRequest&)> runsOnLoop;
 };
 
 struct HttpLimits {
