@@ -69,7 +69,7 @@ TEST(Transport, SlowAndIdleConnectionsLeaveANormalClientServed) {
 
 TEST(Transport, ConnectionsOverTheCapAreAnsweredBusyAndClosed) {
   TestServer server(Storage::Sqlite, [](appserver::ServerOptions& o) { o.maxConnections = 16; });
-  const QByteArray call = postRequest(server.port(), kCall);  // signs in while there is room
+  const QByteArray call = postRequest(server.port(), kCall);    // signs in while there is room
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the sign-in's connection ends
   auto held = openClients(server.port(), 16);
   RawClient extra(server.port());
