@@ -326,7 +326,8 @@ class Session : public std::enable_shared_from_this<Session> {
     if (server_.stopping) return close();
     consumed_ += consumed;
     if (consumed_ > maxBody_) return refuse(413);
-    if (consumed_ + kBudgetStep / 2 > reservation_.bytes() &&
+    // A declared length took its share at once; a chunked body takes it as it grows.
+    if (!parser_->content_length() && consumed_ + kBudgetStep / 2 > reservation_.bytes() &&
         !reservation_.cover(std::min(maxBody_, consumed_ + kBudgetStep))) {
       keepAlive_ = false;
       return answer(server_.busyAnswer(), true);
