@@ -57,7 +57,7 @@ struct HttpResponse {
 
 // What the head check decides about a request before any of its body is read.
 struct HeadVerdict {
-  std::optional<HttpResponse> refusal;  // answered at once; the body is never read
+  std::optional<HttpResponse> refusal;  // the answer, given at once: the body is never read
   std::size_t maxBodyBytes = 0;         // the body's bytes on the wire at most (413 beyond)
   int lane = 0;                         // the pool of workers (HttpServer::lanes) that runs it
   std::any admitted;                    // passed on in HttpRequest::admitted
