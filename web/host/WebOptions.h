@@ -1,0 +1,33 @@
+// Everything rqm-web is configured with.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace rqm::web {
+
+struct WebOptions {
+  QString listenAddress = QStringLiteral("127.0.0.1");
+  int port = 8280;  // 0: any free port (printed on start)
+  // Origins a page may come from (scheme://host:port); empty: http://<listen>:<port> and, on
+  // loopback, http://localhost:<port>.
+  QStringList allowedOrigins;
+  bool secureCookie = false;  // served over TLS behind a proxy: the cookie is Secure
+  QString pageDir;            // the page's files
+  QString sessionProgram;     // rqm-web-session
+  // For every session process.
+  QString packagePath;
+  QString databaseUrl;
+  QString appServerHost = QStringLiteral("127.0.0.1");
+  int appServerPort = 8210;
+  QString branch = QStringLiteral("0001");
+  QString branchMode = QStringLiteral("free");
+  QString productMask = QStringLiteral("99.99.999;0;_");
+  // Limits.
+  int idleSeconds = 900;  // a session no page used this long ends
+  int maxSessions = 200;
+  int maxSessionsPerOperator = 3;
+  int maxMessageBytes = 64 * 1024;
+};
+
+}  // namespace rqm::web
