@@ -263,6 +263,28 @@ TEST_F(SessionProtocolTest, TypingGoesThroughTheModelAndTabMovesTheFocusInTabOrd
                    .toBool());
 }
 
+// A modal form that an operation opens (Ctrl+L, the filter again) shows in the page before the
+// session waits for the person; its operation ends once the form closes.
+TEST_F(SessionProtocolTest, AShortCutOpensTheFilterAgainAsAModalForm) {
+  confirmFilter();
+  const int shortCut = session->send({{QStringLiteral("op"), QStringLiteral("shortcut")},
+                                      {QStringLiteral("form"), kScreen},
+                                      {QStringLiteral("keys"), QStringLiteral("ctrl+l")}});
+  session->waitFor([](const QJsonObject& m) {
+    for (const QJsonValue& f : m.value(QStringLiteral("opened")).toArray())
+      if (f.toObject().value(QStringLiteral("name")).toString() == kFilter &&
+          f.toObject().value(QStringLiteral("modal")).toBool())
+        return true;
+    return false;
+  });
+  const QJsonObject behind = session->answerTo(
+      session->send(op(QStringLiteral("click"), kScreen, QStringLiteral("sbtIncluir"))));
+  EXPECT_EQ(typeOf(behind), QStringLiteral("refused"));
+  session->exchange(op(QStringLiteral("click"), kFilter, QStringLiteral("sbtCancela")));
+  EXPECT_EQ(typeOf(session->answerTo(shortCut)), QStringLiteral("done"));
+  EXPECT_FALSE(formOpen(session->received, kFilter));
+}
+
 // The session ends when the web host closes its input, modal dialog open or not.
 TEST_F(SessionProtocolTest, TheProcessEndsWhenItsInputCloses) {
   session->process().closeInput();

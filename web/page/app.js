@@ -111,7 +111,11 @@ class Page {
         break;
       case 'changes':
         for (const name of message.closed ?? []) this.close(name);
-        for (const entry of message.opened ?? []) this.open(entry);
+        for (const entry of message.opened ?? []) {
+          this.open(entry);
+          // The operation that opened a modal form waits for the person now, not for the module.
+          if (entry.modal) this.pending.clear();
+        }
         for (const delta of message.forms ?? []) this.forms.get(delta.name)?.apply(delta);
         this.afterChange();
         break;

@@ -150,6 +150,7 @@ void WebUserInterface::showForm(TForm& form) {
 void WebUserInterface::showModal(TForm& form) {
   if (!form.Visible()) return;  // closed while it was being shown
   session_.mirror().show(form, true);
+  session_.flush();  // the page sees the dialog before the session waits for the person
   session_.runUntil([&form] { return !form.Visible(); });
   if (session_.ended() && form.Visible()) form.Hide();
   session_.mirror().hide(form);

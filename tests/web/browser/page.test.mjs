@@ -1,0 +1,197 @@
+// The page in Debian's Chromium, headless, driven through the DevTools protocol: the operator
+// signs in by keyboard, the filter dialog and the list show as the model has them, the page
+// agrees with the model's state control by control, and a killed session process is told.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync } from 'node:fs';
+import puppeteer from 'puppeteer-core';
+
+const url = process.env.RQM_WEB_URL;
+const shots = process.env.RQM_SCREENSHOT_DIR;
+let browser;
+let page;
+
+before(async () => {
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({
+    executablePath: process.env.RQM_CHROMIUM,
+    headless: true,
+    args,
+    userDataDir: process.env.RQM_BROWSER_PROFILE,
+  });
+  page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  // Every message the session sends is kept, to compare the page with the model's state.
+  await page.evaluateOnNewDocument(() => {
+    window.sessionMessages = [];
+    const Native = window.WebSocket;
+    window.WebSocket = class extends Native {
+      constructor(...a) {
+        super(...a);
+        this.addEventListener('message', (e) => window.sessionMessages.push(JSON.parse(e.data)));
+      }
+    };
+  });
+  page.on('pageerror', (e) => { throw e; });
+});
+
+after(async () => { await browser?.close(); });
+
+const form = (name) => `[data-form="${name}"]`;
+const control = (f, c) => `${form(f)} [data-control="${c}"]`;
+
+async function screenshot(name) {
+  if (!shots) return;
+  mkdirSync(shots, { recursive: true });
+  await new Promise((r) => setTimeout(r, 300));
+  await page.screenshot({ path: `${shots}/${name}` });
+}
+
+// The model's state of every control of `formName`, as the session told it.
+async function modelState(formName) {
+  return page.evaluate((name) => {
+    const state = {};
+    let focus = '';
+    const merge = (f) => {
+      if (f.name !== name) return;
+      if (f.declaration) { for (const k of Object.keys(state)) delete state[k]; }
+      if ('focus' in f) focus = f.focus;
+      for (const [c, s] of Object.entries(f.controls ?? {})) {
+        state[c] = { ...(state[c] ?? {}) };
+        for (const [k, v] of Object.entries(s)) { if (v === null) delete state[c][k]; else state[c][k] = v; }
+      }
+    };
+    for (const m of window.sessionMessages) {
+      if (m.type === 'picture') m.forms.forEach(merge);
+      if (m.type === 'changes') { (m.opened ?? []).forEach(merge); (m.forms ?? []).forEach(merge); }
+    }
+    return { controls: state, focus };
+  }, formName);
+}
+
+// What the page shows of every control of `formName`.
+async function shown(formName) {
+  return page.evaluate((name) => {
+    const root = document.querySelector(`[data-form="${name}"]`);
+    const result = {};
+    for (const e of root.querySelectorAll('[data-control]')) {
+      const input = e.matches('input, textarea, select') ? e : e.querySelector(':scope > input');
+      result[e.dataset.control] = {
+        kind: e.dataset.kind,
+        text: input && e.dataset.kind !== 'check' && e.dataset.kind !== 'radio' ? input.value : null,
+        checked: input && (e.dataset.kind === 'check' || e.dataset.kind === 'radio') ? input.checked : null,
+        disabled: input ? input.disabled : e.matches('button') ? e.disabled : null,
+        background: input ? getComputedStyle(input).backgroundColor : null,
+        focused: input ? document.activeElement === input : document.activeElement === e,
+      };
+    }
+    return result;
+  }, formName);
+}
+
+function rgb(hex) {
+  const n = parseInt(hex.slice(1), 16);
+  return `rgb(${n >> 16}, ${(n >> 8) & 255}, ${n & 255})`;
+}
+
+async function agreeWithModel(formName) {
+  const model = await modelState(formName);
+  const view = await shown(formName);
+  let compared = 0;
+  for (const [name, s] of Object.entries(model.controls)) {
+    const v = view[name];
+    assert.ok(v, `${name} is not in the page`);
+    if (v.kind === 'edit' || v.kind === 'memo') {
+      assert.equal(v.text, s.text ?? '', `${name}: text`);
+      assert.equal(v.disabled, s.enabled === false, `${name}: enabled`);
+      assert.equal(v.background, rgb(s.color), `${name}: colour`);
+      compared++;
+    }
+    if (v.kind === 'check' || v.kind === 'radio') {
+      assert.equal(v.checked, !!s.checked, `${name}: checked`);
+      assert.equal(v.disabled, s.enabled === false, `${name}: enabled`);
+      compared++;
+    }
+    if (v.kind === 'button') { assert.equal(v.disabled, s.enabled === false, `${name}: enabled`); compared++; }
+  }
+  if (model.focus && view[model.focus] && ['edit', 'memo', 'check', 'radio', 'grid'].includes(view[model.focus].kind))
+    assert.ok(view[model.focus].focused, `the focus is on ${model.focus} in the model, not in the page`);
+  assert.ok(compared > 5, `only ${compared} controls compared`);
+}
+
+test('the operator signs in by keyboard and the filter dialog opens over the screen', async () => {
+  await page.goto(url);
+  await page.waitForSelector('#signin-operator:focus');
+  await page.keyboard.type('admin');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('not-the-password');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('#signin-message').textContent.length > 12);
+  assert.ok(!(await page.$(form('frmSoliSupri'))));
+  await page.waitForSelector('#signin-password:focus');
+  await page.keyboard.type('admin-demo');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector(form('frmFiltroSoliSupri'), { timeout: 20000 });
+  await page.waitForSelector(form('frmSoliSupri'));
+  // The dialog is modal: the screen behind it takes nothing.
+  assert.equal(await page.$eval(form('frmSoliSupri'), (e) => e.inert), true);
+  await screenshot('web-filter-dialog.png');
+  await agreeWithModel('frmFiltroSoliSupri');
+});
+
+test('the filter dialog works as the model says: a refusal shows as a modal message', async () => {
+  await page.click(control('frmFiltroSoliSupri', 'rbtTipoSupList'));
+  await page.waitForFunction((s) => !document.querySelector(s).disabled, {}, control('frmFiltroSoliSupri', 'btnPesqTipoSup'));
+  await page.click(control('frmFiltroSoliSupri', 'sbtConfirma'));
+  await page.waitForSelector('.dialog[data-kind="message"]');
+  const text = await page.$eval('.dialog .text', (e) => e.textContent);
+  assert.ok(text.length > 5, text);
+  // Escape answers the message as on the desktop; the focus goes where the model put it.
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.querySelector('.dialog'));
+  await page.waitForFunction((s) => document.activeElement?.closest('[data-control]')?.dataset.control === s, {}, 'rbtTipoSupList');
+  await agreeWithModel('frmFiltroSoliSupri');
+  await page.click(control('frmFiltroSoliSupri', 'rbtTipoSupTds'));
+  await page.waitForFunction((s) => document.querySelector(s).disabled, {}, control('frmFiltroSoliSupri', 'btnPesqTipoSup'));
+});
+
+test('confirming shows the list as the model paints it, and keys move through it', async () => {
+  await page.click(control('frmFiltroSoliSupri', 'sbtConfirma'));
+  await page.waitForFunction(() => !document.querySelector('[data-form="frmFiltroSoliSupri"]'), { timeout: 20000 });
+  const grid = control('frmSoliSupri', 'dbgPadrao');
+  await page.waitForFunction((s) => Number(document.querySelector(s)?.dataset.rows) >= 4, {}, grid);
+  const texts = await page.$$eval(`${grid} .op`, (ops) => ops.map((o) => o.textContent));
+  assert.ok(texts.includes('Rota Viagens'), texts.join('|'));
+  assert.ok(texts.includes('450,00'), 'amounts in Brazilian format');
+  await screenshot('web-list-page.png');
+  await page.focus(grid);
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction((s) => document.querySelector(s).dataset.row === '1', {}, grid);
+  await agreeWithModel('frmSoliSupri');
+  // Ctrl+L opens the filter again; Cancelar closes it.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyL');
+  await page.keyboard.up('Control');
+  await page.waitForSelector(form('frmFiltroSoliSupri'));
+  await page.click(control('frmFiltroSoliSupri', 'sbtCancela'));
+  await page.waitForFunction(() => !document.querySelector('[data-form="frmFiltroSoliSupri"]'));
+  // The form page shows the current request's fields.
+  await page.click(`${form('frmSoliSupri')} [data-page="tshFormulario"]`);
+  await page.waitForFunction(() => document.querySelector('[data-page="tshFormulario"]').getAttribute('aria-selected') === 'true');
+  await screenshot('web-form-page.png');
+  await agreeWithModel('frmSoliSupri');
+});
+
+test('a killed session process is told, and the page offers to open the screen again', async () => {
+  const started = [...readFileSync(process.env.RQM_WEB_LOG, 'utf8').matchAll(/session of ADMIN started \(process (\d+)\)/g)];
+  const pid = Number(started.at(-1)[1]);
+  process.kill(pid, 'SIGKILL');
+  await page.waitForSelector('#ended:not([hidden])', { timeout: 10000 });
+  const message = await page.$eval('#ended-message', (e) => e.textContent);
+  assert.match(message, /Nenhuma outra sessão foi afetada/);
+  assert.ok(!(await page.$(form('frmSoliSupri'))));
+  await page.keyboard.press('Enter');  // the button has the focus
+  await page.waitForSelector('#signin:not([hidden])');
+});
