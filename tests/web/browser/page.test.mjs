@@ -3,6 +3,7 @@
 // agrees with the model's state control by control, and a killed session process is told.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
 import puppeteer from 'puppeteer-core';
 
@@ -26,11 +27,21 @@ before(async () => {
   // Every message the session sends is kept, to compare the page with the model's state.
   await page.evaluateOnNewDocument(() => {
     window.sessionMessages = [];
+    window.lastSent = 0;
+    window.lastAnswered = 0;
     const Native = window.WebSocket;
     window.WebSocket = class extends Native {
       constructor(...a) {
         super(...a);
-        this.addEventListener('message', (e) => window.sessionMessages.push(JSON.parse(e.data)));
+        this.addEventListener('message', (e) => {
+          const m = JSON.parse(e.data);
+          window.sessionMessages.push(m);
+          if ((m.type === 'done' || m.type === 'refused') && m.seq) window.lastAnswered = Math.max(window.lastAnswered, m.seq);
+        });
+      }
+      send(data) {
+        window.lastSent = Math.max(window.lastSent, JSON.parse(data).seq ?? 0);
+        super.send(data);
       }
     };
   });
@@ -89,6 +100,31 @@ async function shown(formName) {
     }
     return result;
   }, formName);
+}
+
+// Every operation sent has been answered.
+async function settled() {
+  try {
+    await page.waitForFunction(() => window.lastAnswered >= window.lastSent, { timeout: 20000 });
+  } catch (e) {
+    const dialog = await page.$eval('.dialog', (d) => d.textContent).catch(() => 'none');
+    const last = await page.evaluate(() => JSON.stringify(window.sessionMessages.slice(-3)).slice(0, 600));
+    throw new Error(`not settled; dialog: ${dialog}; last messages: ${last}`);
+  }
+}
+
+function database(sql) {
+  return execFileSync('sqlite3', [process.env.RQM_DEMO_DB, sql], { encoding: 'utf8' }).trim();
+}
+
+// A person clicks into the field, types, and leaves it with Tab.
+async function typeInto(formName, name, text) {
+  await page.click(control(formName, name));
+  await settled();
+  assert.equal((await modelState(formName)).focus, name, `the focus did not go to ${name}`);
+  await page.keyboard.type(text);
+  await page.keyboard.press('Tab');
+  await settled();
 }
 
 function rgb(hex) {
@@ -182,6 +218,58 @@ test('confirming shows the list as the model paints it, and keys move through it
   await page.waitForFunction(() => document.querySelector('[data-page="tshFormulario"]').getAttribute('aria-selected') === 'true');
   await screenshot('web-form-page.png');
   await agreeWithModel('frmSoliSupri');
+});
+
+test('a new request made with keys and clicks is stored, and the page agrees with the model', async () => {
+  const before = Number(database('SELECT COUNT(*) FROM SOLISUPRI'));
+  const screen = 'frmSoliSupri';
+  await page.click(control(screen, 'sbtIncluir'));
+  await settled();
+  assert.equal((await modelState(screen)).controls.sbtConfirmar?.enabled, true, 'not inserting');
+  await typeInto(screen, 'dbeCdFiliSolicitante', '1');
+  await typeInto(screen, 'dbeCdTipoSup', '5');
+  await typeInto(screen, 'dbeCdFornecedBene', '12345678000195');
+  assert.equal((await modelState(screen)).controls.dbeCdTipoSup.text, '005');
+  await agreeWithModel(screen);
+
+  // The item grid: a click on its first cell, the code through the product mask, Tab on to the
+  // quantity and the value.
+  const grid = control(screen, 'dbgItensSol');
+  const box = await (await page.$(grid)).boundingBox();
+  const items = () => modelState(screen).then((m) => m.controls.dbgItensSol);
+  const first = await items();
+  await page.mouse.click(box.x + first.columns[0].left + 20, box.y + first.top + first.rowHeight / 2);
+  await settled();
+  if (!(await items()).inserting) { await page.keyboard.press('ArrowDown'); await settled(); }
+  assert.ok((await items()).inserting, 'no new line');
+  await page.keyboard.type('0101001');
+  await page.keyboard.press('Tab');
+  await settled();
+  const title = async () => { const g = await items(); return g.columns[g.column].title; };
+  for (let i = 0; i < 8 && (await title()) !== 'Quantidade'; i++) { await page.keyboard.press('Tab'); await settled(); }
+  assert.equal(await title(), 'Quantidade');
+  await page.keyboard.type('2');
+  await page.keyboard.press('Tab');
+  await settled();
+  await page.keyboard.type('120');
+  await page.keyboard.press('Tab');
+  await settled();
+  const painted = await page.$$eval(`${grid} .op`, (ops) => ops.map((o) => o.textContent));
+  assert.ok(painted.includes('Passagem aérea'), painted.join('|'));
+  await agreeWithModel(screen);
+
+  // Ctrl+G confirms: the request and its line are in the database.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyG');
+  await page.keyboard.up('Control');
+  await settled();
+  assert.equal(await page.$('.dialog'), null, 'a message came up');
+  assert.equal(Number(database('SELECT COUNT(*) FROM SOLISUPRI')), before + 1);
+  const number = database('SELECT MAX(NRSOLISUPRI) FROM SOLISUPRI');
+  assert.equal(Number(database(`SELECT QTPRODSOLISUP * 1000 + VRITEMSOLISUP FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = '${number}'`)), 2120);
+  assert.equal((await modelState(screen)).controls.dbeNmSol.text, number);
+  await agreeWithModel(screen);
+  await screenshot('web-new-request.png');
 });
 
 test('a killed session process is told, and the page offers to open the screen again', async () => {
