@@ -21,7 +21,9 @@ class Page {
     document.addEventListener('keydown', (event) => this.documentKey(event));
     $('signin-form').addEventListener('submit', (event) => { event.preventDefault(); this.signIn(); });
     $('signout').addEventListener('click', () => this.signOut());
-    $('ended-again').addEventListener('click', () => { $('ended').hidden = true; this.showSignIn(); });
+    // A session that still lives (the screen opened in another tab) is attached again; an ended
+    // one asks for the sign-in.
+    $('ended-again').addEventListener('click', () => { $('ended').hidden = true; this.start(); });
   }
 
   async start() {
