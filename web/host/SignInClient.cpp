@@ -22,7 +22,8 @@ struct Answer {
 };
 
 Answer exchange(const std::string& host, int port, const std::string& token, int timeoutMs,
-                http::verb verb, const std::string& body, const std::string& session) {
+                http::verb verb, const std::string& body, const std::string& session,
+                const std::string& callerAddress = {}) {
   asio::io_context io;
   beast::tcp_stream stream(io);
   stream.expires_after(std::chrono::milliseconds(timeoutMs));
@@ -33,6 +34,7 @@ Answer exchange(const std::string& host, int port, const std::string& token, int
   request.set(http::field::content_type, "application/json");
   if (!token.empty()) request.set(http::field::authorization, "Bearer " + token);
   if (!session.empty()) request.set("X-Rqm-Session", session);
+  if (!callerAddress.empty()) request.set("X-Real-IP", callerAddress);
   request.body() = body;
   request.prepare_payload();
   http::write(stream, request);
@@ -51,15 +53,16 @@ Answer exchange(const std::string& host, int port, const std::string& token, int
 
 }  // namespace
 
-SignInResult SignInClient::signIn(const std::string& operatorCode,
-                                  const std::string& password) const {
+SignInResult SignInClient::signIn(const std::string& operatorCode, const std::string& password,
+                                  const std::string& callerAddress) const {
   const QJsonObject request{{QStringLiteral("operator"), QString::fromStdString(operatorCode)},
                             {QStringLiteral("password"), QString::fromStdString(password)}};
   SignInResult result;
   Answer answer;
   try {
     answer = exchange(host_, port_, token_, timeoutMs_, http::verb::post,
-                      QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString(), {});
+                      QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString(), {},
+                      callerAddress);
   } catch (const std::exception&) {
     result.message = "O servidor de aplicação não respondeu. Tente de novo em instantes.";
     return result;

@@ -19,7 +19,10 @@ class SignInClient {
   SignInClient(std::string host, int port, std::string token, int timeoutMs = 15000)
       : host_(std::move(host)), port_(port), token_(std::move(token)), timeoutMs_(timeoutMs) {}
 
-  SignInResult signIn(const std::string& operatorCode, const std::string& password) const;
+  // `callerAddress` travels as X-Real-IP, so that a server which trusts this host as a proxy
+  // counts failed sign-ins per browser rather than all of them against this host.
+  SignInResult signIn(const std::string& operatorCode, const std::string& password,
+                      const std::string& callerAddress) const;
   void signOut(const std::string& session) const;
 
  private:

@@ -12,9 +12,11 @@ struct WebOptions {
   // Origins a page may come from (scheme://host:port); empty: http://<listen>:<port> and, on
   // loopback, http://localhost:<port>.
   QStringList allowedOrigins;
-  bool secureCookie = false;  // served over TLS behind a proxy: the cookie is Secure
-  QString pageDir;            // the page's files
-  QString sessionProgram;     // rqm-web-session
+  bool secureCookie = false;
+  // Proxies (nginx) whose X-Real-IP header names the browser's address; others are not believed.
+  QStringList trustedProxies;  // served over TLS behind a proxy: the cookie is Secure
+  QString pageDir;             // the page's files
+  QString sessionProgram;      // rqm-web-session
   // For every session process.
   QString packagePath;
   QString databaseUrl;

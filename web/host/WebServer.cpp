@@ -355,6 +355,18 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     page->start(std::move(request));
   }
 
+  // The browser's address: the peer's, or the X-Real-IP a trusted proxy passes on.
+  std::string callerAddress(const Request& request) {
+    beast::error_code ec;
+    const auto peer = stream_.socket().remote_endpoint(ec);
+    const std::string address = ec ? std::string() : peer.address().to_string();
+    auto it = request.find("X-Real-IP");
+    if (it != request.end() &&
+        state_->options.trustedProxies.contains(QString::fromStdString(address)))
+      return std::string(it->value());
+    return address;
+  }
+
   void signIn(Request request) {
     const QJsonObject body =
         QJsonDocument::fromJson(QByteArray::fromStdString(request.body())).object();
@@ -372,10 +384,11 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       return;
     }
     state_->sessions.reserve(code);
+    const std::string caller = callerAddress(request);
     auto self = shared_from_this();
     // The application server's slow password hash must not hold the event loop.
-    std::thread([self, code, password = std::move(password)]() mutable {
-      const SignInResult result = self->state_->signIn.signIn(code, password);
+    std::thread([self, code, caller, password = std::move(password)]() mutable {
+      const SignInResult result = self->state_->signIn.signIn(code, password, caller);
       // The check's own session is not used: the session process signs in itself.
       if (result.admitted) self->state_->signIn.signOut(result.session);
       asio::post(self->state_->io, [self, code, result, password = std::move(password)]() mutable {

@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption secure(QStringLiteral("secure-cookie"),
                                   QStringLiteral("Mark the cookie Secure (behind TLS)."));
   parser.addOption(secure);
+  const auto proxy =
+      option("trusted-proxy", "A proxy whose X-Real-IP names the browser (repeatable).", "ADDRESS");
   const auto page = option("page-dir", "The page's files.", "DIR");
   const auto session = option("session-program", "The session process program.", "FILE",
                               QDir(bin).filePath(QStringLiteral("rqm-web-session")));
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
   o.port = parser.value(port).toInt();
   o.allowedOrigins = parser.values(origin);
   o.secureCookie = parser.isSet(secure);
+  o.trustedProxies = parser.values(proxy);
   o.pageDir = parser.isSet(page) ? parser.value(page) : defaultPageDir();
   o.sessionProgram = QFileInfo(parser.value(session)).absoluteFilePath();
   o.packagePath = QFileInfo(parser.value(package)).absoluteFilePath();
