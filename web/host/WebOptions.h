@@ -13,6 +13,9 @@ struct WebOptions {
   // loopback, http://localhost:<port>.
   QStringList allowedOrigins;
   bool secureCookie = false;
+  // This instance's name among several behind nginx: the cookie starts with it ("w1.…"), so
+  // that nginx sends a session's requests to the instance that holds it.
+  QString instance;
   // Proxies (nginx) whose X-Real-IP header names the browser's address; others are not believed.
   QStringList trustedProxies;  // served over TLS behind a proxy: the cookie is Secure
   QString pageDir;             // the page's files

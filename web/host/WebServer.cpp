@@ -410,7 +410,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       answer(std::move(response), false);
       return;
     }
-    const std::string id = randomToken();
+    const std::string prefix = state_->options.instance.toStdString();
+    const std::string id = prefix.empty() ? randomToken() : prefix + "." + randomToken();
     std::weak_ptr<State> weak = state_;
     std::shared_ptr<SessionProcess> process;
     try {

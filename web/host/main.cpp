@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <csignal>
 #include <cstdio>
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
   parser.addOption(secure);
   const auto proxy =
       option("trusted-proxy", "A proxy whose X-Real-IP names the browser (repeatable).", "ADDRESS");
+  const auto instance =
+      option("instance", "This instance's name behind nginx (letters and digits).", "NAME");
   const auto page = option("page-dir", "The page's files.", "DIR");
   const auto session = option("session-program", "The session process program.", "FILE",
                               QDir(bin).filePath(QStringLiteral("rqm-web-session")));
@@ -78,6 +81,11 @@ int main(int argc, char** argv) {
   o.allowedOrigins = parser.values(origin);
   o.secureCookie = parser.isSet(secure);
   o.trustedProxies = parser.values(proxy);
+  o.instance = parser.value(instance);
+  if (!QRegularExpression(QStringLiteral("^[a-z0-9]{0,16}$")).match(o.instance).hasMatch()) {
+    fprintf(stderr, "rqm-web: --instance takes up to 16 lower-case letters and digits\n");
+    return 2;
+  }
   o.pageDir = parser.isSet(page) ? parser.value(page) : defaultPageDir();
   o.sessionProgram = QFileInfo(parser.value(session)).absoluteFilePath();
   o.packagePath = QFileInfo(parser.value(package)).absoluteFilePath();
