@@ -1,6 +1,7 @@
 // The session process as the page's side of the protocol sees it: the real package, the real
 // application server over SQLite, and the person's operations as the page sends them.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,6 +33,8 @@ const QString kFilter = QStringLiteral("frmFiltroSoliSupri");
 class SessionProtocolTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A server that went away is noticed within seconds, not the desktop's half minute.
+    ::setenv("RQM_NET_READ_TIMEOUT_MS", "4000", 0);
     session = std::make_unique<SessionClient>(backend, QStringLiteral("ADMIN"),
                                               QStringLiteral("admin-demo"));
     session->waitFor(ofType("ready"));
@@ -283,6 +286,25 @@ TEST_F(SessionProtocolTest, AShortCutOpensTheFilterAgainAsAModalForm) {
   session->exchange(op(QStringLiteral("click"), kFilter, QStringLiteral("sbtCancela")));
   EXPECT_EQ(typeOf(session->answerTo(shortCut)), QStringLiteral("done"));
   EXPECT_FALSE(formOpen(session->received, kFilter));
+}
+
+// The application server goes away while the operator confirms the filter: the module's own
+// message shows as a modal dialog, nothing is lost, and the session answers on.
+TEST_F(SessionProtocolTest, TheServerGoneDuringAConfirmShowsTheModulesMessage) {
+  backend.stopServer();
+  const int confirm =
+      session->send(op(QStringLiteral("click"), kFilter, QStringLiteral("sbtConfirma")));
+  const QJsonObject dialog = session->waitFor(ofType("dialog"), 60000);
+  EXPECT_EQ(dialog.value(QStringLiteral("dlgType")).toString(), QStringLiteral("error"));
+  EXPECT_FALSE(dialog.value(QStringLiteral("text")).toString().isEmpty());
+  session->send({{QStringLiteral("op"), QStringLiteral("answer")},
+                 {QStringLiteral("dialog"), dialog.value(QStringLiteral("id"))},
+                 {QStringLiteral("result"), 1}});
+  EXPECT_EQ(typeOf(session->answerTo(confirm)), QStringLiteral("done"));
+  EXPECT_TRUE(session->process().running());
+  const QJsonObject focus = session->answerTo(
+      session->send(op(QStringLiteral("focus"), kFilter, QStringLiteral("depDeSol"))));
+  EXPECT_EQ(typeOf(focus), QStringLiteral("done"));
 }
 
 // The session ends when the web host closes its input, modal dialog open or not.

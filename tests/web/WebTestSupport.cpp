@@ -33,7 +33,11 @@ DemoBackend::DemoBackend() {
 }
 
 DemoBackend::~DemoBackend() {
-  server_->stop();
+  stopServer();
+}
+
+void DemoBackend::stopServer() {
+  if (server_) server_->stop();
 }
 
 int DemoBackend::port() const {

@@ -28,6 +28,8 @@ class DemoBackend {
   QString databaseUrl() const { return databaseUrl_; }
   int port() const;
   QString dir() const { return dir_.path(); }
+  // The server goes away, as when its machine fails.
+  void stopServer();
 
  private:
   QTemporaryDir dir_;
