@@ -229,7 +229,7 @@ export class FormView {
     c.element.dataset.kind = decl.kind;
     if (decl.width && !['top', 'bottom', 'client'].includes(decl.align)) c.element.style.width = `${decl.width}px`;
     if (decl.height && !['left', 'right', 'client'].includes(decl.align)) c.element.style.height = `${decl.height}px`;
-    if (decl.chars && !decl.width) c.element.style.width = decl.chars <= 20 ? `calc(${decl.chars}ch + 14px)` : `calc(${decl.chars * 0.55}em + 14px)`;
+    if (decl.chars && !decl.width) c.element.style.minWidth = decl.chars <= 20 ? `calc(${decl.chars}ch + 14px)` : `calc(${decl.chars * 0.55}em + 14px)`;
     return c;
   }
 
