@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -85,6 +86,8 @@ struct WebServer::State : std::enable_shared_from_this<WebServer::State> {
   std::map<std::string, PageFile> files;
   std::vector<std::string> origins;
   SignInClient signIn;
+  // Sign-in checks running off the event loop; the server waits for them before it goes.
+  std::atomic<int> signInsRunning{0};
 
   explicit State(WebOptions o)
       : options(std::move(o)),
@@ -387,6 +390,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     const std::string caller = callerAddress(request);
     auto self = shared_from_this();
     // The application server's slow password hash must not hold the event loop.
+    ++state_->signInsRunning;
     std::thread([self, code, caller, password = std::move(password)]() mutable {
       const SignInResult result = self->state_->signIn.signIn(code, password, caller);
       // The check's own session is not used: the session process signs in itself.
@@ -396,6 +400,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
         self->signedIn(code, result, password);
         std::fill(password.begin(), password.end(), '\0');
       });
+      --self->state_->signInsRunning;
     }).detach();
   }
 
@@ -541,6 +546,9 @@ WebServer::WebServer(WebOptions options) : state_(std::make_shared<State>(std::m
 
 WebServer::~WebServer() {
   stop();
+  // A sign-in check still under way ends within its timeout; none may outlive the program.
+  for (int waited = 0; state_->signInsRunning > 0 && waited < 200; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 int WebServer::listen() {
