@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import puppeteer from 'puppeteer-core';
 
 const url = process.env.RQM_WEB_URL;
@@ -100,6 +100,12 @@ async function shown(formName) {
     }
     return result;
   }, formName);
+}
+
+async function shortCut(key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
 }
 
 // Every operation sent has been answered.
@@ -220,7 +226,7 @@ test('confirming shows the list as the model paints it, and keys move through it
   await agreeWithModel('frmSoliSupri');
 });
 
-test('a new request made with keys and clicks is stored, and the page agrees with the model', async () => {
+test('a request is made, changed, noticed and found again with keys and clicks, checked in the database', async () => {
   const before = Number(database('SELECT COUNT(*) FROM SOLISUPRI'));
   const screen = 'frmSoliSupri';
   await page.click(control(screen, 'sbtIncluir'));
@@ -259,9 +265,7 @@ test('a new request made with keys and clicks is stored, and the page agrees wit
   await agreeWithModel(screen);
 
   // Ctrl+G confirms: the request and its line are in the database.
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyG');
-  await page.keyboard.up('Control');
+  await shortCut('KeyG');
   await settled();
   assert.equal(await page.$('.dialog'), null, 'a message came up');
   assert.equal(Number(database('SELECT COUNT(*) FROM SOLISUPRI')), before + 1);
@@ -269,7 +273,40 @@ test('a new request made with keys and clicks is stored, and the page agrees wit
   assert.equal(Number(database(`SELECT QTPRODSOLISUP * 1000 + VRITEMSOLISUP FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = '${number}'`)), 2120);
   assert.equal((await modelState(screen)).controls.dbeNmSol.text, number);
   await agreeWithModel(screen);
-  await screenshot('web-new-request.png');
+
+  // Ctrl+A changes it: a note typed into the memo, Ctrl+G again.
+  await shortCut('KeyA');
+  await settled();
+  await page.click(control(screen, 'mmoObservacao'));
+  await settled();
+  await page.keyboard.type('Revisada no navegador');
+  await shortCut('KeyG');
+  await settled();
+  assert.equal(await page.$('.dialog'), null, 'a message came up');
+  assert.equal(database(`SELECT DSOBSSOLISUP FROM SOLISUPRI WHERE NRSOLISUPRI = '${number}'`), 'Revisada no navegador');
+  await agreeWithModel(screen);
+
+  // Ctrl+M sends the notice: the module's message, answered with Enter; the mail is spooled.
+  await shortCut('KeyM');
+  await page.waitForSelector('.dialog[data-kind="message"]');
+  assert.equal(await page.$eval('.dialog .text', (e) => e.textContent), 'E-mail enviado com sucesso!');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => !document.querySelector('.dialog'));
+  await settled();
+  assert.ok(readdirSync(process.env.RQM_MAIL_SPOOL).length > 0, 'no mail in the spool');
+
+  // Ctrl+L and the filter again: the new request is in the list.
+  await shortCut('KeyL');
+  await page.waitForSelector(form('frmFiltroSoliSupri'));
+  await page.click(control('frmFiltroSoliSupri', 'sbtConfirma'));
+  await page.waitForFunction(() => !document.querySelector('[data-form="frmFiltroSoliSupri"]'));
+  await settled();
+  await page.click(`${form(screen)} [data-page="tshFolhaDados"]`);
+  await settled();
+  const list = control(screen, 'dbgPadrao');
+  const rows = await page.$$eval(`${list} .op`, (ops) => ops.map((o) => o.textContent));
+  assert.ok(rows.includes('Treinamento'), rows.join('|'));
+  await agreeWithModel(screen);
 });
 
 test('a killed session process is told, and the page offers to open the screen again', async () => {

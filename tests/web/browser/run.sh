@@ -49,6 +49,6 @@ for _ in $(seq 100); do
 done
 [[ -n "$web_port" ]] || { cat "$work/rqm-web.log"; echo "rqm-web did not start"; exit 1; }
 
-RQM_WEB_URL="http://127.0.0.1:$web_port/" RQM_WEB_LOG="$work/rqm-web.log" RQM_DEMO_DB="$work/demo.db" RQM_CHROMIUM="$chromium" \
+RQM_WEB_URL="http://127.0.0.1:$web_port/" RQM_WEB_LOG="$work/rqm-web.log" RQM_DEMO_DB="$work/demo.db" RQM_MAIL_SPOOL="$work/mail-spool" RQM_CHROMIUM="$chromium" \
   RQM_BROWSER_PROFILE="$work/profile" RQM_SCREENSHOT_DIR="$shots" \
   node --test --test-reporter=spec "$here/page.test.mjs"
