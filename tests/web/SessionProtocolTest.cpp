@@ -288,6 +288,51 @@ TEST_F(SessionProtocolTest, AShortCutOpensTheFilterAgainAsAModalForm) {
   EXPECT_FALSE(formOpen(session->received, kFilter));
 }
 
+// The desktop's dialog keys, taken in the session: Enter in a field presses the default button,
+// Escape the cancel button, Alt and a marked letter its button, Ctrl+Enter the default from
+// anywhere.
+TEST_F(SessionProtocolTest, DialogKeysPressTheDefaultAndCancelButtons) {
+  session->exchange({{QStringLiteral("op"), QStringLiteral("type")},
+                     {QStringLiteral("form"), kFilter},
+                     {QStringLiteral("control"), QStringLiteral("depDeSol")},
+                     {QStringLiteral("text"), QStringLiteral("\r")}});
+  ASSERT_FALSE(formOpen(session->received, kFilter)) << "Enter did not confirm";
+  EXPECT_GE(controlIn(session->received, kScreen, QStringLiteral("dbgPadrao"))
+                .value(QStringLiteral("rowCount"))
+                .toInt(),
+            4);
+  const struct {
+    const char* what;
+    QJsonObject key;
+  } keys[] = {
+      {"Alt+A",
+       {{QStringLiteral("op"), QStringLiteral("shortcut")},
+        {QStringLiteral("keys"), QStringLiteral("Alt+A")}}},
+      {"Escape on a radio button",
+       {{QStringLiteral("op"), QStringLiteral("key")},
+        {QStringLiteral("control"), QStringLiteral("rbtTipoSupTds")},
+        {QStringLiteral("key"), QStringLiteral("Escape")}}},
+      {"Ctrl+Enter",
+       {{QStringLiteral("op"), QStringLiteral("shortcut")},
+        {QStringLiteral("keys"), QStringLiteral("Ctrl+Enter")}}},
+  };
+  for (const auto& k : keys) {
+    const int opened = session->send({{QStringLiteral("op"), QStringLiteral("shortcut")},
+                                      {QStringLiteral("form"), kScreen},
+                                      {QStringLiteral("keys"), QStringLiteral("Ctrl+L")}});
+    session->waitFor([](const QJsonObject& m) {
+      for (const QJsonValue& f : m.value(QStringLiteral("opened")).toArray())
+        if (f.toObject().value(QStringLiteral("name")).toString() == kFilter) return true;
+      return false;
+    });
+    QJsonObject key = k.key;
+    key[QStringLiteral("form")] = kFilter;
+    session->exchange(key);
+    EXPECT_EQ(typeOf(session->answerTo(opened)), QStringLiteral("done")) << k.what;
+    EXPECT_FALSE(formOpen(session->received, kFilter)) << k.what;
+  }
+}
+
 // The application server goes away while the operator confirms the filter: the module's own
 // message shows as a modal dialog, nothing is lost, and the session answers on.
 TEST_F(SessionProtocolTest, TheServerGoneDuringAConfirmShowsTheModulesMessage) {

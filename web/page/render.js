@@ -187,7 +187,7 @@ export class FormView {
       tab.addEventListener('click', () => this.send({ op: 'page', page: page.name }, control.name));
       tab.addEventListener('focus', () => this.personFocused(control.name));
       tab.addEventListener('keydown', (event) => {
-        if (event.key === 'Tab') { event.preventDefault(); this.send({ op: 'key', key: event.shiftKey ? 'BackTab' : 'Tab' }, control.name); }
+        if (this.tabKey(control, event)) return;
         if (event.key === 'ArrowRight' || event.key === 'ArrowLeft') {
           event.preventDefault();
           const shown = pages.filter((p) => p.state?.visible !== false && p.state?.tabVisible !== false);
@@ -251,10 +251,14 @@ export class FormView {
     this.send({ op: 'focus' }, name);
   }
 
+  // Tab and Shift+Tab, Enter and Escape on a control that takes no typing: the session moves
+  // the focus or presses the form's default or cancel button.
   tabKey(c, event) {
-    if (event.key !== 'Tab') return false;
+    if (event.ctrlKey || event.altKey || event.metaKey) return false;
+    const key = event.key === 'Tab' ? (event.shiftKey ? 'BackTab' : 'Tab') : ['Enter', 'Escape'].includes(event.key) ? event.key : null;
+    if (!key) return false;
     event.preventDefault();
-    this.send({ op: 'key', key: event.shiftKey ? 'BackTab' : 'Tab' }, c.name);
+    this.send({ op: 'key', key }, c.name);
     return true;
   }
 
@@ -267,7 +271,7 @@ export class FormView {
       const shortCut = shortCutOf(event);
       if (shortCut && !EDITING_KEYS.has(shortCut)) return;  // the form's short cut
       if (shortCut) return;  // copy and paste stay the browser's
-      if (this.tabKey(c, event)) return;
+      if (event.key === 'Tab') { this.tabKey(c, event); return; }
       if (event.key === 'Delete') {
         event.preventDefault();
         if (c.state?.allSelected) this.send({ op: 'clear' }, c.name);

@@ -14,6 +14,7 @@
 #include "host/forms/TForm.h"
 #include "host/forms/TPageControl.h"
 #include "host/forms/TRadioGroup.h"
+#include "web/session/DialogKeys.h"
 #include "web/session/FormMirror.h"
 #include "web/session/GridKeys.h"
 
@@ -59,8 +60,12 @@ void focusNext(TForm& form, TControl& from, bool back) {
   }
 }
 
-// Tab and Shift+Tab on a control that takes no typing of its own.
+// Tab and Shift+Tab, Enter and Escape on a control that takes no typing of its own.
 bool moveFocusByKey(TForm& form, TControl& control, const QString& key) {
+  if (key == QLatin1String("Enter") || key == QLatin1String("Escape")) {
+    dialogKey(form, key == QLatin1String("Enter"));
+    return true;
+  }
   if (key != QLatin1String("Tab") && key != QLatin1String("BackTab")) return false;
   focusNext(form, control, key == QLatin1String("BackTab"));
   return true;
@@ -68,7 +73,13 @@ bool moveFocusByKey(TForm& form, TControl& control, const QString& key) {
 
 QString applyToEdit(TForm& form, TCustomEdit& edit, const QString& op, const QJsonObject& json) {
   if (op == QLatin1String("type")) {
-    edit.UserType(json.value(QStringLiteral("text")).toString());
+    const QString text = json.value(QStringLiteral("text")).toString();
+    edit.UserType(text);
+    // The model sees Enter and Escape (OnKeyPress), then they are the dialog's keys; a memo
+    // keeps Enter for its lines.
+    const bool enter = text == QString(rqm::keys::Enter);
+    const bool escape = text == QString(rqm::keys::Escape);
+    if ((enter && !dynamic_cast<TMemo*>(&edit)) || escape) dialogKey(form, enter);
     return {};
   }
   if (op == QLatin1String("clear")) {
@@ -212,6 +223,20 @@ bool tooLong(const QJsonObject& op) {
   return false;
 }
 
+// A short cut: the form's menu first, then the desktop's dialog, search and button keys.
+void shortCut(TForm& form, const QString& keys) {
+  if (form.UserShortCut(keys)) return;
+  const QString key = rqm::normalizedShortCut(keys);
+  if (key == rqm::normalizedShortCut(QStringLiteral("Ctrl+Enter"))) {
+    dialogKey(form, true);
+  } else if (key == rqm::normalizedShortCut(QStringLiteral("F4")) ||
+             key == rqm::normalizedShortCut(QStringLiteral("Alt+Down"))) {
+    if (TControl* focused = form.FocusedControl()) openSearchOf(form, *focused);
+  } else if (keys.size() == 5 && keys.startsWith(QLatin1String("Alt+"), Qt::CaseInsensitive)) {
+    acceleratorKey(form, keys.back());
+  }
+}
+
 }  // namespace
 
 QString applyOperation(const QJsonObject& op, FormMirror& mirror) {
@@ -235,7 +260,7 @@ QString applyOperation(const QJsonObject& op, FormMirror& mirror) {
     return {};
   }
   if (kind == QLatin1String("shortcut")) {
-    form->UserShortCut(op.value(QStringLiteral("keys")).toString());
+    shortCut(*form, op.value(QStringLiteral("keys")).toString());
     return {};
   }
   if (kind == QLatin1String("close")) {

@@ -102,6 +102,11 @@ async function shown(formName) {
   }, formName);
 }
 
+// The filter dialog is up and the keys go to it (its operation waits for the person now).
+async function filterHasTheFocus() {
+  await page.waitForFunction(() => document.activeElement?.closest('[data-form="frmFiltroSoliSupri"]'));
+}
+
 async function shortCut(key) {
   await page.keyboard.down('Control');
   await page.keyboard.press(key);
@@ -199,8 +204,8 @@ test('the filter dialog works as the model says: a refusal shows as a modal mess
   await page.waitForFunction((s) => document.querySelector(s).disabled, {}, control('frmFiltroSoliSupri', 'btnPesqTipoSup'));
 });
 
-test('confirming shows the list as the model paints it, and keys move through it', async () => {
-  await page.click(control('frmFiltroSoliSupri', 'sbtConfirma'));
+test('Enter confirms: the list shows as the model paints it, and keys move through it', async () => {
+  await page.keyboard.press('Enter');  // the dialog's default button
   await page.waitForFunction(() => !document.querySelector('[data-form="frmFiltroSoliSupri"]'), { timeout: 20000 });
   const grid = control('frmSoliSupri', 'dbgPadrao');
   await page.waitForFunction((s) => Number(document.querySelector(s)?.dataset.rows) >= 4, {}, grid);
@@ -212,12 +217,13 @@ test('confirming shows the list as the model paints it, and keys move through it
   await page.keyboard.press('ArrowDown');
   await page.waitForFunction((s) => document.querySelector(s).dataset.row === '1', {}, grid);
   await agreeWithModel('frmSoliSupri');
-  // Ctrl+L opens the filter again; Cancelar closes it.
+  // Ctrl+L opens the filter again; Escape presses its Cancelar.
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyL');
   await page.keyboard.up('Control');
   await page.waitForSelector(form('frmFiltroSoliSupri'));
-  await page.click(control('frmFiltroSoliSupri', 'sbtCancela'));
+  await filterHasTheFocus();
+  await page.keyboard.press('Escape');
   await page.waitForFunction(() => !document.querySelector('[data-form="frmFiltroSoliSupri"]'));
   // The form page shows the current request's fields.
   await page.click(`${form('frmSoliSupri')} [data-page="tshFormulario"]`);
@@ -295,10 +301,13 @@ test('a request is made, changed, noticed and found again with keys and clicks, 
   await settled();
   assert.ok(readdirSync(process.env.RQM_MAIL_SPOOL).length > 0, 'no mail in the spool');
 
-  // Ctrl+L and the filter again: the new request is in the list.
+  // Ctrl+L and the filter again, Alt+C for its Confirmar: the new request is in the list.
   await shortCut('KeyL');
   await page.waitForSelector(form('frmFiltroSoliSupri'));
-  await page.click(control('frmFiltroSoliSupri', 'sbtConfirma'));
+  await filterHasTheFocus();
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('KeyC');
+  await page.keyboard.up('Alt');
   await page.waitForFunction(() => !document.querySelector('[data-form="frmFiltroSoliSupri"]'));
   await settled();
   await page.click(`${form(screen)} [data-page="tshFolhaDados"]`);
