@@ -30,7 +30,8 @@ const GRID_KEYS = { ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRi
 
 // A grid's own key: movement, Tab, Insert, the cell's button (Ctrl+Enter, Alt+Down).
 export function gridKeyOf(event) {
-  if ((event.ctrlKey && event.key === 'Enter') || (event.altKey && event.key === 'ArrowDown')) return 'CellButton';
+  if ((event.ctrlKey && event.key === 'Enter') || (event.altKey && event.key === 'ArrowDown') ||
+      (event.key === 'F4' && !event.ctrlKey && !event.altKey && !event.shiftKey)) return 'CellButton';
   if (event.key === 'Tab') return event.shiftKey ? 'BackTab' : 'Tab';
   if (event.altKey || event.metaKey) return null;
   if (event.ctrlKey && !['Home', 'End'].includes(event.key)) return null;

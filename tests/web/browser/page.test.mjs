@@ -27,8 +27,7 @@ before(async () => {
   // Every message the session sends is kept, to compare the page with the model's state.
   await page.evaluateOnNewDocument(() => {
     window.sessionMessages = [];
-    window.lastSent = 0;
-    window.lastAnswered = 0;
+    window.unanswered = new Set();
     const Native = window.WebSocket;
     window.WebSocket = class extends Native {
       constructor(...a) {
@@ -36,11 +35,11 @@ before(async () => {
         this.addEventListener('message', (e) => {
           const m = JSON.parse(e.data);
           window.sessionMessages.push(m);
-          if ((m.type === 'done' || m.type === 'refused') && m.seq) window.lastAnswered = Math.max(window.lastAnswered, m.seq);
+          if (m.type === 'done' || m.type === 'refused') window.unanswered.delete(m.seq);
         });
       }
       send(data) {
-        window.lastSent = Math.max(window.lastSent, JSON.parse(data).seq ?? 0);
+        window.unanswered.add(JSON.parse(data).seq);
         super.send(data);
       }
     };
@@ -113,10 +112,10 @@ async function shortCut(key) {
   await page.keyboard.up('Control');
 }
 
-// Every operation sent has been answered.
+// Every operation sent has been answered (one that opened a dialog is answered once it is closed).
 async function settled() {
   try {
-    await page.waitForFunction(() => window.lastAnswered >= window.lastSent, { timeout: 20000 });
+    await page.waitForFunction(() => window.unanswered.size === 0, { timeout: 20000 });
   } catch (e) {
     const dialog = await page.$eval('.dialog', (d) => d.textContent).catch(() => 'none');
     const last = await page.evaluate(() => JSON.stringify(window.sessionMessages.slice(-3)).slice(0, 600));
@@ -232,7 +231,7 @@ test('Enter confirms: the list shows as the model paints it, and keys move throu
   await agreeWithModel('frmSoliSupri');
 });
 
-test('a request is made, changed, noticed and found again with keys and clicks, checked in the database', async () => {
+test('a request with two lines is made, changed, noticed, found again and a line deleted, checked in the database', async () => {
   const before = Number(database('SELECT COUNT(*) FROM SOLISUPRI'));
   const screen = 'frmSoliSupri';
   await page.click(control(screen, 'sbtIncluir'));
@@ -254,18 +253,28 @@ test('a request is made, changed, noticed and found again with keys and clicks, 
   await settled();
   if (!(await items()).inserting) { await page.keyboard.press('ArrowDown'); await settled(); }
   assert.ok((await items()).inserting, 'no new line');
-  await page.keyboard.type('0101001');
-  await page.keyboard.press('Tab');
-  await settled();
   const title = async () => { const g = await items(); return g.columns[g.column].title; };
-  for (let i = 0; i < 8 && (await title()) !== 'Quantidade'; i++) { await page.keyboard.press('Tab'); await settled(); }
-  assert.equal(await title(), 'Quantidade');
-  await page.keyboard.type('2');
-  await page.keyboard.press('Tab');
+  const typeLine = async (code, quantity, value) => {
+    await page.keyboard.type(code);
+    await page.keyboard.press('Tab');
+    await settled();
+    for (let i = 0; i < 8 && (await title()) !== 'Quantidade'; i++) { await page.keyboard.press('Tab'); await settled(); }
+    assert.equal(await title(), 'Quantidade');
+    await page.keyboard.type(quantity);
+    await page.keyboard.press('Tab');
+    await settled();
+    await page.keyboard.type(value);
+    await page.keyboard.press('Tab');
+    await settled();
+  };
+  await typeLine('0101001', '2', '120');
+  // Home goes back to the code, Down starts the next line, as on the desktop.
+  await page.keyboard.press('Home');
   await settled();
-  await page.keyboard.type('120');
-  await page.keyboard.press('Tab');
+  await page.keyboard.press('ArrowDown');
   await settled();
+  assert.equal((await items()).rowCount, 2, 'no second line');
+  await typeLine('0101002', '3', '100');
   const painted = await page.$$eval(`${grid} .op`, (ops) => ops.map((o) => o.textContent));
   assert.ok(painted.includes('Passagem aérea'), painted.join('|'));
   await agreeWithModel(screen);
@@ -276,7 +285,8 @@ test('a request is made, changed, noticed and found again with keys and clicks, 
   assert.equal(await page.$('.dialog'), null, 'a message came up');
   assert.equal(Number(database('SELECT COUNT(*) FROM SOLISUPRI')), before + 1);
   const number = database('SELECT MAX(NRSOLISUPRI) FROM SOLISUPRI');
-  assert.equal(Number(database(`SELECT QTPRODSOLISUP * 1000 + VRITEMSOLISUP FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = '${number}'`)), 2120);
+  const lines = () => database(`SELECT GROUP_CONCAT(CAST(QTPRODSOLISUP AS INTEGER) || ' x ' || CAST(VRITEMSOLISUP AS INTEGER), '; ') FROM (SELECT * FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = '${number}' ORDER BY CDPRODSOLISUP)`);
+  assert.equal(lines(), '2 x 120; 3 x 100');
   assert.equal((await modelState(screen)).controls.dbeNmSol.text, number);
   await agreeWithModel(screen);
 
@@ -300,6 +310,26 @@ test('a request is made, changed, noticed and found again with keys and clicks, 
   await page.waitForFunction(() => !document.querySelector('.dialog'));
   await settled();
   assert.ok(readdirSync(process.env.RQM_MAIL_SPOOL).length > 0, 'no mail in the spool');
+
+  // The second line deleted from the grid: Ctrl+End, Ctrl+Del, Enter is Sim; Ctrl+G stores it.
+  await page.focus(grid);
+  await settled();
+  await page.keyboard.down('Control');
+  await page.keyboard.press('End');
+  await page.keyboard.up('Control');
+  await settled();
+  assert.equal((await modelState(screen)).focus, 'dbgItensSol');
+  await shortCut('Delete');
+  await page.waitForSelector('.dialog[data-kind="message"]');
+  assert.match(await page.$eval('.dialog .text', (e) => e.textContent), /exclusão/);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => !document.querySelector('.dialog'));
+  await settled();
+  assert.equal((await items()).rowCount, 1);
+  await shortCut('KeyG');
+  await settled();
+  assert.equal(lines(), '2 x 120');
+  await agreeWithModel(screen);
 
   // Ctrl+L and the filter again, Alt+C for its Confirmar: the new request is in the list.
   await shortCut('KeyL');
