@@ -201,7 +201,10 @@ Outcome keyedConfirm(CallContext& context, const QString& confirmKey,
     throw;
   }
   try {
-    keys.store(confirmKey, context.operatorCode, failureValue(refusal));
+    // In the writers' queue like any write: a statement of its own would meet their lock.
+    context.writeGroup.run(context.sql, [&](Sql& sql) {
+      ConfirmKeys(sql, now).store(confirmKey, context.operatorCode, failureValue(refusal));
+    });
   } catch (const DatabaseFailure&) {
     if (auto first = keys.answerOf(confirmKey, context.operatorCode)) return replay(*first, out);
     throw;
