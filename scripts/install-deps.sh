@@ -8,7 +8,8 @@ packages=(
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev libboost-dev
   libsodium-dev firebird-dev
-  sqlite3 libsqlite3-dev curl
+  sqlite3 libsqlite3-dev curl libcurl4-openssl-dev
+  python3-aiosmtpd openssl dpkg-dev
   xvfb xauth fonts-dejavu-core
 )
 if [[ "${RQM_WITH_FIREBIRD:-0}" == 1 ]]; then
