@@ -1,8 +1,12 @@
 #include "appserver/AppServer.h"
 
+#include <sodium.h>
+
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
+#include <QSysInfo>
 #include <QUuid>
 #include <stdexcept>
 
@@ -10,6 +14,9 @@
 #include "appserver/access/SessionEndpoint.h"
 #include "appserver/http/HttpServer.h"
 #include "appserver/module/SoliSupriModule.h"
+#include "appserver/observe/CallLog.h"
+#include "appserver/observe/CurrentCall.h"
+#include "appserver/observe/Metrics.h"
 #include "appserver/rpc/Refusal.h"
 #include "appserver/rpc/RpcEndpoint.h"
 #include "appserver/sql/ThreadDatabase.h"
@@ -47,6 +54,19 @@ std::string_view pathOf(std::string_view target) {
   return target.substr(0, target.find('?'));
 }
 
+const QStringList kModuleMethods = {QStringLiteral("GetFiltroSoliSupri"),
+                                    QStringLiteral("getItens"),
+                                    QStringLiteral("SetSoliSupri"),
+                                    QStringLiteral("ConfirmaSoli"),
+                                    QStringLiteral("EnviaEmail"),
+                                    QStringLiteral("getProposta"),
+                                    QStringLiteral("SetItens")};
+
+bool sameSecret(std::string_view given, const QByteArray& expected) {
+  return given.size() == size_t(expected.size()) &&
+         sodium_memcmp(given.data(), expected.constData(), given.size()) == 0;
+}
+
 }  // namespace
 
 struct AppServer::Impl {
@@ -58,12 +78,49 @@ struct AppServer::Impl {
   std::unique_ptr<HttpServer> http;
   std::string rpcPath;
   int port = 0;
+  mutable observe::Metrics metrics{kModuleMethods};  // counts from const paths; thread-safe
+  QString instance;                                  // this server in the log: host name and port
+
+  void logCall(const QString& method, const QString& operatorCode, const QString& outcome,
+               qint64 ms) const {
+    if (!lcAppServer().isInfoEnabled()) return;
+    observe::writeLine(observe::callLine(
+        {QDateTime::currentDateTimeUtc(), method, operatorCode, outcome, ms, instance}));
+  }
+
+  // GET /metrics: with the metrics token when one is set, else only to callers on this machine
+  // that did not come through a proxy.
+  HttpResponse metricsAnswer(const HttpRequest& request) const {
+    bool allowed = false;
+    if (!options.metricsToken.isEmpty()) {
+      const std::string_view authorization = request.headers.value("Authorization");
+      constexpr std::string_view bearer = "Bearer ";
+      allowed = authorization.substr(0, bearer.size()) == bearer &&
+                sameSecret(authorization.substr(bearer.size()), options.metricsToken.toUtf8());
+    } else {
+      allowed = QHostAddress(QString::fromStdString(request.peer)).isLoopback() &&
+                request.headers.value("X-Real-IP").empty() &&
+                request.headers.value("X-Forwarded-For").empty();
+    }
+    if (!allowed) {
+      HttpResponse refused;
+      refused.status = options.metricsToken.isEmpty() ? 403 : 401;
+      refused.body = "metrics are for this machine or the metrics token\n";
+      refused.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+      return refused;
+    }
+    HttpResponse response;
+    response.body = metrics.render();
+    response.headers.emplace_back("Content-Type", "text/plain; version=0.0.4; charset=utf-8");
+    return response;
+  }
 
   // Runs on a worker thread.
   HttpResponse route(const HttpRequest& request) const {
     const std::string_view path = pathOf(request.target);
     if (path == "/health" && request.method == "GET") return json(200, R"({"status":"ok"})");
     if (path == "/session") return session(request);
+    if (path == "/metrics" && request.method == "GET") return metricsAnswer(request);
     if (path != rpcPath)
       return errorAnswer(404, rpc::kNotFound,
                          QStringLiteral("calls are POST /rpc/%1").arg(kSoliSupriModule));
@@ -74,23 +131,28 @@ struct AppServer::Impl {
     timer.start();
     const Admission admission = gate->admit(request.headers);
     if (!admission.admitted) {
-      qCInfo(lcAppServer).noquote() << "call refused:" << admission.message;
+      metrics.callNotAdmitted();
+      logCall({}, {}, QStringLiteral("not-admitted"), timer.elapsed());
       return errorAnswer(admission.httpStatus, admission.rpcCode, admission.message);
     }
     // Any content type: the body is read as JSON whatever the client called it.
     RpcReply reply;
-    try {
-      reply = endpoint->handle(QByteArrayView(request.body.data(), qsizetype(request.body.size())),
-                               admission.operatorCode, request.sink);
-    } catch (const AnswerAbandoned& e) {
-      qCInfo(lcAppServer).noquote()
-          << QStringLiteral("call abandoned after %1 ms: %2").arg(timer.elapsed()).arg(e.what());
-      throw;  // the network side closes the connection with the answer unfinished
+    {
+      const observe::CurrentCall call(&metrics);
+      try {
+        reply =
+            endpoint->handle(QByteArrayView(request.body.data(), qsizetype(request.body.size())),
+                             admission.operatorCode, request.sink);
+      } catch (const AnswerAbandoned& e) {
+        metrics.callFinished(reply.method, QStringLiteral("abandoned"), timer.nsecsElapsed() / 1e9);
+        logCall(loggableMethod(reply.method), admission.operatorCode, QStringLiteral("abandoned"),
+                timer.elapsed());
+        throw;  // the network side closes the connection with the answer unfinished
+      }
     }
-    qCInfo(lcAppServer).noquote() << QStringLiteral("call %1 %2 ms %3")
-                                         .arg(loggableMethod(reply.method))
-                                         .arg(timer.elapsed())
-                                         .arg(reply.outcome);
+    const QString method = loggableMethod(reply.method);
+    metrics.callFinished(method, reply.outcome, timer.nsecsElapsed() / 1e9);
+    logCall(method, admission.operatorCode, reply.outcome, timer.elapsed());
     return json(reply.httpStatus, std::move(reply.body));
   }
 
@@ -112,6 +174,10 @@ struct AppServer::Impl {
     else
       return errorAnswer(405, rpc::kNotFound,
                          QStringLiteral("sign in with POST /session, out with DELETE /session"));
+    if (request.method == "POST")
+      metrics.signIn(answer.httpStatus == 200   ? observe::SignIn::Accepted
+                     : answer.httpStatus == 429 ? observe::SignIn::Limited
+                                                : observe::SignIn::Refused);
     HttpResponse response = json(answer.httpStatus, answer.body);
     if (answer.retryAfterSeconds > 0)
       response.headers.emplace_back("Retry-After", std::to_string(answer.retryAfterSeconds));
@@ -179,6 +245,7 @@ void AppServer::start() {
   d.sessions = std::make_unique<SessionEndpoint>(d.options, *d.database);
   d.gate = std::make_unique<CallGate>(d.options, *d.database, *d.sessions);
   d.rpcPath = "/rpc/" + kSoliSupriModule.toStdString();
+  d.metrics.setConnectionCount([&d] { return d.http ? d.http->connections() : 0; });
 
   HttpLimits limits;
   limits.maxBodyBytes = size_t(d.options.maxBodyBytes);
@@ -199,6 +266,7 @@ void AppServer::start() {
                         .arg(d.options.port)
                         .arg(QString::fromLocal8Bit(e.what())));
   }
+  d.instance = QSysInfo::machineHostName() + u':' + QString::number(d.port);
   qCInfo(lcAppServer).noquote() << QStringLiteral("listening on %1:%2, database %3%4")
                                        .arg(d.options.listenAddress)
                                        .arg(d.port)

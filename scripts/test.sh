@@ -30,6 +30,10 @@ fi
 
 ctest --preset "$preset" -j"$(nproc)" --timeout 300
 
+# The Debian packages: built from a release tree of their own, checked, installed into a scratch
+# root and run there (tests/packaging/check-packages.sh).
+bash tests/packaging/check-packages.sh
+
 # The tests draw offscreen; in CI the desktop's tests run once more in a real X server, and the
 # shell opens its demo there.
 if [[ "${CI:-}" == true ]]; then
