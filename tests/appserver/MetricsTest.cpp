@@ -8,6 +8,7 @@
 
 #include "appserver/observe/CallLog.h"
 #include "appserver/observe/Metrics.h"
+#include "tests/appserver/ClientScreen.h"
 #include "tests/appserver/TestServer.h"
 
 namespace rqm::testing {
@@ -159,6 +160,13 @@ TEST_F(ServerMetricsTest, CountersMoveAsCallsAreMade) {
        [&] { call(ana, R"({"jsonrpc":"2.0","id":1,"method":"dropTables","params":[]})"); },
        {R"(rqm_calls_total{method="other",outcome="error"})",
         R"(rqm_call_duration_seconds_count{method="other"})"}},
+      {"a read the database fails",
+       [&] {
+         server_.exec("DROP TABLE ITEMSOLISUPRI");
+         call(ana, items("0000000007"));
+       },
+       {R"(rqm_calls_total{method="getItens",outcome="failed"})",
+        R"(rqm_call_duration_seconds_count{method="getItens"})", "rqm_database_errors_total"}},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
@@ -174,6 +182,34 @@ TEST_F(ServerMetricsTest, CountersMoveAsCallsAreMade) {
       EXPECT_DOUBLE_EQ(value - before.at(name), moves ? 1 : 0) << name;
     }
   }
+}
+
+// A keyed confirm and its repeat: counted apart, and the first waited for SQLite's writer.
+TEST_F(ServerMetricsTest, ConfirmsAreCountedByKey) {
+  ClientScreen screen(server_, "ANA");
+  const auto confirm = [&] {
+    screen.requests.EmptyDataSet();
+    screen.items.EmptyDataSet();
+    screen.requests.MergeChangeLog();
+    screen.items.MergeChangeLog();
+    screen.newRequest();
+    screen.newLine("0001", "", "0000000001", 1, 1);
+    QVariant requests = QVariant::fromValue(screen.requests.Delta());
+    QVariant items = QVariant::fromValue(screen.items.Delta());
+    return envelope(
+        screen.call("ConfirmaSoli", {TRemoteArg::ByRef(requests), TRemoteArg::ByRef(items),
+                                     "3c1e0f52-0b6e-4c59-9d0e-2f1e4a3b5c6d"}));
+  };
+  const Series before = scrape();
+  ASSERT_TRUE(confirm().ok);
+  ASSERT_TRUE(confirm().ok);
+  const Series after = scrape();
+  const auto moved = [&](const std::string& name) { return after.at(name) - before.at(name); };
+  EXPECT_EQ(moved(R"(rqm_confirms_total{key="first"})"), 1);
+  EXPECT_EQ(moved(R"(rqm_confirms_total{key="repeat"})"), 1);
+  EXPECT_EQ(moved(R"(rqm_calls_total{method="ConfirmaSoli",outcome="ok"})"), 2);
+  EXPECT_GE(moved("rqm_sqlite_writer_wait_seconds_count"), 1);
+  EXPECT_EQ(moved("rqm_database_errors_total"), 0);
 }
 
 TEST(ServerMetricsGuardTest, MetricsAreForThisMachineOrTheMetricsToken) {
