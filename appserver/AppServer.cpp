@@ -175,10 +175,12 @@ struct AppServer::Impl {
     else
       return errorAnswer(405, rpc::kNotFound,
                          QStringLiteral("sign in with POST /session, out with DELETE /session"));
-    if (request.method == "POST")
-      metrics.signIn(answer.httpStatus == 200   ? observe::SignIn::Accepted
-                     : answer.httpStatus == 429 ? observe::SignIn::Limited
-                                                : observe::SignIn::Refused);
+    if (request.method == "POST" && answer.httpStatus == 200)
+      metrics.signIn(observe::SignIn::Accepted);
+    else if (request.method == "POST" && answer.httpStatus == 401)
+      metrics.signIn(observe::SignIn::Refused);
+    else if (request.method == "POST" && answer.httpStatus == 429)
+      metrics.signIn(observe::SignIn::Limited);
     HttpResponse response = json(answer.httpStatus, answer.body);
     if (answer.retryAfterSeconds > 0)
       response.headers.emplace_back("Retry-After", std::to_string(answer.retryAfterSeconds));
