@@ -8,6 +8,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev libboost-dev
   libsodium-dev firebird-dev
+  qt6-svg-dev
   sqlite3 libsqlite3-dev curl libcurl4-openssl-dev
   python3-aiosmtpd openssl dpkg-dev
   xvfb xauth fonts-dejavu-core
