@@ -1,7 +1,6 @@
 // The server's configuration file, as the systemd unit gives it with --config.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -109,7 +108,7 @@ TEST_F(ConfigFileTest, SecretsComeFromFilesOrSystemdCredentials) {
 TEST_F(ConfigFileTest, MistakesAreNamedWithTheirLine) {
   write("open-token", "t\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
   const struct {
-    const char* text;
+    QByteArray text;
     const char* message;
   } cases[] = {
       {"port = 8210\nlisten 0.0.0.0\n", "line 2: expected \"key = value\""},
@@ -118,12 +117,11 @@ TEST_F(ConfigFileTest, MistakesAreNamedWithTheirLine) {
       {"create-schema = maybe\n", "create-schema takes true or false"},
       {"smtp-tls = ssl\n", "--smtp-tls must be starttls, tls or none"},
       {"smtp = r.example.com\nsmtp-tls = none\nsmtp-user = rqm\n", "in the clear"},
-      {"token-file = open-token\n", "readable by its owner only"},
+      {"token-file = " + dir_.filePath("open-token").toUtf8() + "\n", "readable by its owner only"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.toStdString());
     try {
-      QDir::setCurrent(dir_.path());
       parse({"--config", write("bad.conf", c.text)});
       ADD_FAILURE() << "accepted";
     } catch (const Exception& e) {

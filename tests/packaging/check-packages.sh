@@ -50,7 +50,7 @@ for p in libqt6core6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-ibase libsodium23 l
   libfbclient2 libsqlite3-0 adduser; do
   depends "$server_deb" | grep -qx "$p" || fail "rqm-appserver does not depend on $p"
 done
-for p in libqt6core6 libqt6widgets6 libqt6gui6 qt6-qpa-plugins libqt6sql6-sqlite; do
+for p in libqt6core6 libqt6widgets6 libqt6gui6 libqt6svg6 qt6-qpa-plugins libqt6sql6-sqlite; do
   depends "$desktop_deb" | grep -qx "$p" || fail "rqm-desktop does not depend on $p"
 done
 depends "$server_deb" | grep -qx libqt6widgets6 && fail "rqm-appserver depends on Qt's widgets"
@@ -121,6 +121,14 @@ else
   metrics=$(curl -sf "$base/metrics") || fail "/metrics did not answer"
   grep -q '^rqm_calls_total{method="getItens",outcome="ok"} 1$' <<<"$metrics" ||
     fail "/metrics does not count the call: $metrics"
+  # systemctl reload: the configuration is read again and the server goes on serving.
+  kill -HUP "$server_pid"
+  for _ in $(seq 1 50); do
+    grep -q 'configuration read again' "$scratch/server.log" && break
+    sleep 0.1
+  done
+  grep -q 'configuration read again' "$scratch/server.log" || fail "SIGHUP did not reload"
+  curl -sf "$base/health" >/dev/null || fail "the server did not serve on after SIGHUP"
   kill "$server_pid"
   wait "$server_pid" || fail "the installed server did not stop cleanly on SIGTERM"
   server_pid=
