@@ -64,8 +64,10 @@ done
 # Installed into a scratch root: the programs find their libraries there, not in the build tree.
 scratch=$(mktemp -d)
 server_pid=
+notify_pid=
 cleanup() {
   if [[ -n "$server_pid" ]]; then kill "$server_pid" 2>/dev/null || true; fi
+  if [[ -n "$notify_pid" ]]; then kill "$notify_pid" 2>/dev/null || true; fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -95,7 +97,20 @@ fi
 # and a free port given on the command line.
 data=$scratch/var
 mkdir -p "$data"
-"$root/usr/bin/rqm-appserver" --config "$root/etc/rqm/appserver.conf" \
+# systemd's side of Type=notify: the datagrams the server sends to $NOTIFY_SOCKET.
+/usr/bin/python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+s.bind(sys.argv[1])
+s.settimeout(30)
+with open(sys.argv[2], "wb") as out:
+    while True:
+        out.write(s.recv(4096) + b"\n")
+        out.flush()
+' "$scratch/notify" "$scratch/notified" &
+notify_pid=$!
+for _ in $(seq 1 50); do [[ -S "$scratch/notify" ]] && break; sleep 0.1; done
+NOTIFY_SOCKET=$scratch/notify "$root/usr/bin/rqm-appserver" --config "$root/etc/rqm/appserver.conf" \
   --database "sqlite:$data/rqm.db" --demo --port 0 --mail-spool "$data/spool" \
   2>"$scratch/server.log" &
 server_pid=$!
@@ -133,6 +148,8 @@ else
   wait "$server_pid" || fail "the installed server did not stop cleanly on SIGTERM"
   server_pid=
   grep -q 'method=getItens' "$scratch/server.log" || fail "no log line for the call"
+  grep -qx 'READY=1' "$scratch/notified" || fail "the server did not tell systemd it was ready"
+  grep -qx 'STOPPING=1' "$scratch/notified" || fail "the server did not tell systemd it stopped"
   grep -q -- "$session" "$scratch/server.log" && fail "the session token is in the log"
 fi
 
