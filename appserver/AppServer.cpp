@@ -136,24 +136,28 @@ struct AppServer::Impl {
       logCall({}, {}, QStringLiteral("not-admitted"), timer.elapsed());
       return errorAnswer(admission.httpStatus, admission.rpcCode, admission.message);
     }
+    // Each call of a batch is counted and logged as it is answered; anything else as a whole.
+    const observe::CallAnswered answered = [&](const QString& name, const QString& outcome,
+                                               double seconds) {
+      const QString method = loggableMethod(name);
+      metrics.callFinished(method, outcome, seconds);
+      logCall(method, admission.operatorCode, outcome, qint64(seconds * 1000));
+    };
     // Any content type: the body is read as JSON whatever the client called it.
     RpcReply reply;
     {
-      const observe::CurrentCall call(&metrics);
+      observe::CurrentCall call(&metrics, answered);
       try {
         reply =
             endpoint->handle(QByteArrayView(request.body.data(), qsizetype(request.body.size())),
                              admission.operatorCode, request.sink);
-      } catch (const AnswerAbandoned& e) {
-        metrics.callFinished(reply.method, QStringLiteral("abandoned"), timer.nsecsElapsed() / 1e9);
-        logCall(loggableMethod(reply.method), admission.operatorCode, QStringLiteral("abandoned"),
-                timer.elapsed());
+      } catch (const AnswerAbandoned&) {
+        answered(reply.method, QStringLiteral("abandoned"), double(timer.nsecsElapsed()) / 1e9);
         throw;  // the network side closes the connection with the answer unfinished
       }
+      if (call.answeredCount() == 0)
+        answered(reply.method, reply.outcome, double(timer.nsecsElapsed()) / 1e9);
     }
-    const QString method = loggableMethod(reply.method);
-    metrics.callFinished(method, reply.outcome, timer.nsecsElapsed() / 1e9);
-    logCall(method, admission.operatorCode, reply.outcome, timer.elapsed());
     return json(reply.httpStatus, std::move(reply.body));
   }
 

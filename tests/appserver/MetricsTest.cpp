@@ -4,6 +4,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <map>
 
 #include "appserver/observe/CallLog.h"
@@ -141,7 +144,7 @@ TEST_F(ServerMetricsTest, CountersMoveAsCallsAreMade) {
   const struct {
     const char* name;
     std::function<void()> act;
-    std::vector<const char*> moved;  // each up by one; every other series stays
+    std::vector<const char*> moved;  // each up by one per mention; every other series stays
   } steps[] = {
       {"a sign-in",
        [&] { signIn("CARLOS", "carlos-demo"); },
@@ -160,6 +163,17 @@ TEST_F(ServerMetricsTest, CountersMoveAsCallsAreMade) {
        [&] { call(ana, R"({"jsonrpc":"2.0","id":1,"method":"dropTables","params":[]})"); },
        {R"(rqm_calls_total{method="other",outcome="error"})",
         R"(rqm_call_duration_seconds_count{method="other"})"}},
+      {"a batch: each call counted",
+       [&] {
+         call(ana, "[" + items("0000000007") + "," + items("0000000007") +
+                       R"(,{"jsonrpc":"2.0","id":3,"method":"nope","params":[]}])");
+       },
+       {R"(rqm_calls_total{method="getItens",outcome="ok"})",
+        R"(rqm_call_duration_seconds_count{method="getItens"})",
+        R"(rqm_call_duration_seconds_count{method="getItens"})",
+        R"(rqm_calls_total{method="getItens",outcome="ok"})",
+        R"(rqm_calls_total{method="other",outcome="error"})",
+        R"(rqm_call_duration_seconds_count{method="other"})"}},
       {"a read the database fails",
        [&] {
          server_.exec("DROP TABLE ITEMSOLISUPRI");
@@ -177,9 +191,9 @@ TEST_F(ServerMetricsTest, CountersMoveAsCallsAreMade) {
       if (name.find("_bucket") != std::string::npos || name.find("_sum") != std::string::npos ||
           name == "rqm_open_connections")
         continue;
-      const bool moves = std::find_if(step.moved.begin(), step.moved.end(),
-                                      [&](const char* m) { return name == m; }) != step.moved.end();
-      EXPECT_DOUBLE_EQ(value - before.at(name), moves ? 1 : 0) << name;
+      const auto moves = std::count_if(step.moved.begin(), step.moved.end(),
+                                       [&](const char* m) { return name == m; });
+      EXPECT_DOUBLE_EQ(value - before.at(name), double(moves)) << name;
     }
   }
 }
@@ -237,6 +251,61 @@ TEST(ServerMetricsGuardTest, MetricsAreForThisMachineOrTheMetricsToken) {
     EXPECT_EQ(answer->status, c.status);
     EXPECT_EQ(answer->body.find("rqm_calls_total") != std::string::npos, c.status == 200);
   }
+}
+
+// The real program: one logfmt line per call on standard error, a batch's calls each their own,
+// and neither the password nor the session among them.
+TEST(CallLogTest, EveryCallOfTheServerLeavesOneLineWithoutSecrets) {
+  QTemporaryDir dir;
+  QProcess process;
+  process.setReadChannel(QProcess::StandardError);
+  process.start(QStringLiteral(RQM_APPSERVER_BIN),
+                {"--database", "sqlite:" + dir.filePath("rqm.db"), "--demo", "--port", "0",
+                 "--mail-spool", dir.filePath("spool")});
+  ASSERT_TRUE(process.waitForStarted(5000));
+  QByteArray said;
+  const QRegularExpression listening(QStringLiteral("rqm-appserver listening on [0-9.]+:(\\d+)"));
+  QRegularExpressionMatch match;
+  while (!(match = listening.match(QString::fromUtf8(said))).hasMatch() &&
+         process.waitForReadyRead(10000))
+    said += process.readAllStandardError();
+  ASSERT_TRUE(match.hasMatch()) << said.toStdString();
+  httplib::Client client("127.0.0.1", match.captured(1).toInt());
+  const auto signedIn =
+      client.Post("/session", R"({"operator":"ANA","password":"ana-demo"})", "application/json");
+  ASSERT_TRUE(signedIn && signedIn->status == 200);
+  const std::string session = QJsonDocument::fromJson(QByteArray::fromStdString(signedIn->body))
+                                  .object()
+                                  .value("session")
+                                  .toString()
+                                  .toStdString();
+  const std::string read =
+      R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000001"]})";
+  const httplib::Headers headers{{"X-Rqm-Session", session}};
+  ASSERT_TRUE(client.Post("/rpc/Rqm00500.rdmSoliSupri", headers, read, "application/json"));
+  ASSERT_TRUE(client.Post("/rpc/Rqm00500.rdmSoliSupri", headers, "[" + read + "," + read + "]",
+                          "application/json"));
+  ASSERT_TRUE(client.Post("/rpc/Rqm00500.rdmSoliSupri", read, "application/json"));
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished(5000));
+  said += process.readAllStandardError();
+
+  QStringList lines;
+  for (const QString& line : QString::fromUtf8(said).split(u'\n'))
+    if (line.startsWith("time=")) lines.append(line);
+  const QRegularExpression shape(QStringLiteral(
+      "^time=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z method=(\\S+) operator=(\\S+) "
+      "outcome=(\\S+) ms=\\d+ instance=\\S+:\\d+$"));
+  const QStringList expected = {"getItens ANA ok", "getItens ANA ok", "getItens ANA ok",
+                                "- - not-admitted"};
+  ASSERT_EQ(lines.size(), expected.size()) << said.toStdString();
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QRegularExpressionMatch m = shape.match(lines[i]);
+    ASSERT_TRUE(m.hasMatch()) << lines[i].toStdString();
+    EXPECT_EQ(QStringList({m.captured(1), m.captured(2), m.captured(3)}).join(u' '), expected[i]);
+  }
+  EXPECT_FALSE(said.contains(QByteArray::fromStdString(session)));
+  EXPECT_FALSE(said.contains("ana-demo"));
 }
 
 }  // namespace
