@@ -136,6 +136,18 @@ else
   metrics=$(curl -sf "$base/metrics") || fail "/metrics did not answer"
   grep -q '^rqm_calls_total{method="getItens",outcome="ok"} 1$' <<<"$metrics" ||
     fail "/metrics does not count the call: $metrics"
+  # Read as Prometheus' own client library reads a scrape.
+  families=$(/usr/bin/python3 -c '
+import sys
+from prometheus_client.parser import text_string_to_metric_families
+for family in text_string_to_metric_families(sys.stdin.read()):
+    print(family.name, family.type)
+' <<<"$metrics") || fail "/metrics is not in Prometheus' text format"
+  for family in "rqm_calls counter" "rqm_call_duration_seconds histogram" \
+    "rqm_sign_ins counter" "rqm_confirms counter" "rqm_sqlite_writer_wait_seconds histogram" \
+    "rqm_database_errors counter" "rqm_open_connections gauge"; do
+    grep -qx "$family" <<<"$families" || fail "/metrics lacks $family"
+  done
   # systemctl reload: the configuration is read again and the server goes on serving.
   kill -HUP "$server_pid"
   for _ in $(seq 1 50); do
