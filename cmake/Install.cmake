@@ -43,13 +43,19 @@ if(TARGET rqm-appserver AND TARGET rqm-db)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/appserver.conf.in
                  ${PROJECT_BINARY_DIR}/packaging/appserver.conf @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/rqm-appserver.service
-          DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/systemd/system COMPONENT appserver)
+          DESTINATION lib/systemd/system COMPONENT appserver)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/rqm-appserver.sysusers
-          DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/sysusers.d RENAME rqm-appserver.conf
+          DESTINATION lib/sysusers.d RENAME rqm-appserver.conf
           COMPONENT appserver)
-  # Mode 600 here; the package's postinst gives it to the service's user.
+  # Mode 600 here; the package's postinst gives it to the service's user. Under /usr it goes to
+  # /etc, elsewhere into the prefix's etc/.
+  if(IS_ABSOLUTE ${CMAKE_INSTALL_SYSCONFDIR} OR CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set(config_destination ${CMAKE_INSTALL_FULL_SYSCONFDIR}/rqm)
+  else()
+    set(config_destination ${CMAKE_INSTALL_SYSCONFDIR}/rqm)
+  endif()
   install(FILES ${PROJECT_BINARY_DIR}/packaging/appserver.conf
-          DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/rqm
+          DESTINATION ${config_destination}
           PERMISSIONS OWNER_READ OWNER_WRITE COMPONENT appserver)
   install(FILES docs/appserver.md docs/service.md docs/protocol.md docs/database.md
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/rqm-appserver COMPONENT appserver)
