@@ -152,6 +152,8 @@ QString MailNotice::deliverSmtp(const QStringList& to, const QByteArray& message
   switch (delivery.result) {
     case SmtpResult::Unreachable:
       return QStringLiteral("Não foi possível conectar ao servidor de e-mail.");
+    case SmtpResult::TimedOut:
+      return QStringLiteral("O servidor de e-mail não respondeu a tempo.");
     case SmtpResult::LoginRefused:
       return QStringLiteral("O servidor de e-mail recusou o usuário e a senha configurados.");
     case SmtpResult::NotSecure:

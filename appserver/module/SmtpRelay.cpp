@@ -30,11 +30,12 @@ SmtpResult classify(CURLcode code) {
       return SmtpResult::Sent;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
       return SmtpResult::Unreachable;
+    case CURLE_OPERATION_TIMEDOUT:
+      return SmtpResult::TimedOut;
     case CURLE_LOGIN_DENIED:
     case CURLE_AUTH_ERROR:
       return SmtpResult::LoginRefused;

@@ -9,7 +9,7 @@
 
 namespace rqm::appserver {
 
-enum class SmtpResult { Sent, Unreachable, LoginRefused, NotSecure, Refused };
+enum class SmtpResult { Sent, Unreachable, TimedOut, LoginRefused, NotSecure, Refused };
 
 struct SmtpDelivery {
   SmtpResult result = SmtpResult::Refused;

@@ -144,6 +144,9 @@ TEST_F(MailRelayTest, RelayFailuresReachTheOperator) {
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     closedPort = probe.serverPort();
   }
+  // A relay that takes the connection and never says a word.
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
   const struct {
     const char* name;
     std::function<void(appserver::MailSettings&)> tune;
@@ -157,6 +160,12 @@ TEST_F(MailRelayTest, RelayFailuresReachTheOperator) {
        "O servidor de e-mail recusou o usuário e a senha configurados."},
       {"no relay listening", [&](appserver::MailSettings& m) { m.smtpPort = closedPort; },
        "Não foi possível conectar ao servidor de e-mail."},
+      {"relay silent past the timeout",
+       [&](appserver::MailSettings& m) {
+         m.smtpPort = silent.serverPort();
+         m.timeoutMs = 1000;
+       },
+       "O servidor de e-mail não respondeu a tempo."},
       {"relay offers no STARTTLS", [&](appserver::MailSettings& m) { m.smtpPort = plain.port(); },
        "Não foi possível estabelecer uma conexão segura com o servidor de e-mail."},
       {"certificate not trusted",
