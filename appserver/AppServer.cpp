@@ -83,10 +83,10 @@ struct AppServer::Impl {
   QString instance;                                  // this server in the log: host name and port
 
   void logCall(const QString& method, const QString& operatorCode, const QString& outcome,
-               qint64 ms) const {
+               qint64 ms, const QString& detail = {}) const {
     if (!lcAppServer().isInfoEnabled()) return;
     observe::writeLine(observe::callLine(
-        {QDateTime::currentDateTimeUtc(), method, operatorCode, outcome, ms, instance}));
+        {QDateTime::currentDateTimeUtc(), method, operatorCode, outcome, ms, instance, detail}));
   }
 
   // GET /metrics: with the metrics token when one is set, else only to callers on this machine
@@ -133,7 +133,7 @@ struct AppServer::Impl {
     const Admission admission = gate->admit(request.headers);
     if (!admission.admitted) {
       metrics.callNotAdmitted();
-      logCall({}, {}, QStringLiteral("not-admitted"), timer.elapsed());
+      logCall({}, {}, QStringLiteral("not-admitted"), timer.elapsed(), admission.message);
       return errorAnswer(admission.httpStatus, admission.rpcCode, admission.message);
     }
     // Each call of a batch is counted and logged as it is answered; anything else as a whole.

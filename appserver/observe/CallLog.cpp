@@ -4,15 +4,15 @@
 
 namespace rqm::appserver::observe {
 
-QByteArray logfmtValue(const QString& value) {
+QByteArray logfmtValue(const QString& value, qsizetype maxChars) {
   if (value.isEmpty()) return "-";
-  QString text = value.left(64);
+  QString text = value.left(maxChars);
   bool bare = true;
   for (QChar& c : text) {
     if (c.unicode() < 32 || c.unicode() == 127) c = u'?';
     if (c == u' ' || c == u'=' || c == u'"' || c == u'\\') bare = false;
   }
-  if (value.size() > 64) text += QStringLiteral("…");
+  if (value.size() > maxChars) text += QStringLiteral("…");
   if (bare) return text.toUtf8();
   text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
   return '"' + text.toUtf8() + '"';
@@ -26,6 +26,7 @@ QByteArray callLine(const CallRecord& call) {
   line += " outcome=" + logfmtValue(call.outcome);
   line += " ms=" + QByteArray::number(call.ms);
   line += " instance=" + logfmtValue(call.instance);
+  if (!call.detail.isEmpty()) line += " detail=" + logfmtValue(call.detail, 200);
   return line;
 }
 

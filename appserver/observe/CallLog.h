@@ -16,13 +16,14 @@ struct CallRecord {
   QString outcome;       // "ok", "refused", "failed", "error <code>", "not-admitted"
   qint64 ms = 0;
   QString instance;  // this server: host name and port
+  QString detail;    // why a call was not admitted, in the server's words; empty otherwise
 };
 
 QByteArray callLine(const CallRecord& call);
 
 // logfmt's value: bare when it can be, else quoted with \" \\ escaped; control characters and
-// anything beyond 64 characters never reach the log.
-QByteArray logfmtValue(const QString& value);
+// anything beyond `maxChars` characters never reach the log.
+QByteArray logfmtValue(const QString& value, qsizetype maxChars = 64);
 
 // Writes the line to standard error in one write, so that lines of several threads never mix.
 void writeLine(const QByteArray& line);

@@ -80,10 +80,26 @@ TEST(MetricsTest, CountsByMethodAndOutcomeAndLumpsUnknownMethods) {
 TEST(CallLogTest, OneLogfmtLinePerCall) {
   const QByteArray line =
       appserver::observe::callLine({QDateTime(QDate(2026, 12, 18), QTime(10, 30, 0, 125), Qt::UTC),
-                                    "getItens", "ANA", "ok", 3, "server:8210"});
+                                    "getItens",
+                                    "ANA",
+                                    "ok",
+                                    3,
+                                    "server:8210",
+                                    {}});
   EXPECT_EQ(line,
             "time=2026-12-18T10:30:00.125Z method=getItens operator=ANA outcome=ok ms=3 "
             "instance=server:8210");
+  const QByteArray refused =
+      appserver::observe::callLine({QDateTime(QDate(2026, 12, 18), QTime(10, 30, 1), Qt::UTC),
+                                    {},
+                                    {},
+                                    "not-admitted",
+                                    0,
+                                    "server:8210",
+                                    "missing or wrong token"});
+  EXPECT_EQ(refused,
+            "time=2026-12-18T10:30:01.000Z method=- operator=- outcome=not-admitted ms=0 "
+            "instance=server:8210 detail=\"missing or wrong token\"");
   const struct {
     QString value;
     QByteArray written;
@@ -295,14 +311,18 @@ TEST(CallLogTest, EveryCallOfTheServerLeavesOneLineWithoutSecrets) {
     if (line.startsWith("time=")) lines.append(line);
   const QRegularExpression shape(QStringLiteral(
       "^time=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z method=(\\S+) operator=(\\S+) "
-      "outcome=(\\S+) ms=\\d+ instance=\\S+:\\d+$"));
-  const QStringList expected = {"getItens ANA ok", "getItens ANA ok", "getItens ANA ok",
-                                "- - not-admitted"};
+      "outcome=(\\S+) ms=\\d+ instance=\\S+:\\d+(?: detail=(.+))?$"));
+  const QStringList expected = {
+      "getItens ANA ok", "getItens ANA ok", "getItens ANA ok",
+      "- - not-admitted \"sign in first: POST /session, then send the session in X-Rqm-Session\""};
   ASSERT_EQ(lines.size(), expected.size()) << said.toStdString();
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const QRegularExpressionMatch m = shape.match(lines[i]);
     ASSERT_TRUE(m.hasMatch()) << lines[i].toStdString();
-    EXPECT_EQ(QStringList({m.captured(1), m.captured(2), m.captured(3)}).join(u' '), expected[i]);
+    EXPECT_EQ(QStringList({m.captured(1), m.captured(2), m.captured(3), m.captured(4)})
+                  .join(u' ')
+                  .trimmed(),
+              expected[i]);
   }
   EXPECT_FALSE(said.contains(QByteArray::fromStdString(session)));
   EXPECT_FALSE(said.contains("ana-demo"));
