@@ -1,6 +1,7 @@
 #include "appserver/ServerCommandLine.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -64,6 +65,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
       "rqm-appserver set-password OPERATOR [--password-file PATH] [--database URL] sets an\n"
       "operator's password, read from the file (mode 600) or the first line of standard input."));
   parser.addHelpOption();
+  parser.addVersionOption();
   const QCommandLineOption database(
       {QStringLiteral("d"), QStringLiteral("database")},
       QStringLiteral("Database URL: sqlite:/path.db, interbase://user@host:port//path.fdb, "
@@ -211,6 +213,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 
   CommandLine line;
   if (!parser.parse(arguments)) throw Exception(parser.errorText());
+  if (parser.isSet(QStringLiteral("version"))) {
+    line.helpShown = true;
+    fprintf(stdout, "rqm-appserver %s\n", qPrintable(QCoreApplication::applicationVersion()));
+    return line;
+  }
   if (parser.isSet(QStringLiteral("help"))) {
     line.helpShown = true;
     fputs(qPrintable(parser.helpText()), stdout);

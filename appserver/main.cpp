@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("rqm-appserver"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(RQM_VERSION));
   try {
     const rqm::appserver::CommandLine line = rqm::appserver::parseCommandLine(app.arguments());
     if (line.helpShown) return 0;

@@ -1,5 +1,7 @@
 #include "appserver/observe/Metrics.h"
 
+#include <QCoreApplication>
+
 namespace rqm::appserver::observe {
 
 namespace {
@@ -95,6 +97,8 @@ QByteArray Metrics::render() const {
   header(out, "rqm_database_errors_total", "counter",
          "Statements the database failed (after the retries of a collision).");
   sample(out, "rqm_database_errors_total", databaseErrors_.load(std::memory_order_relaxed));
+  header(out, "rqm_build_info", "gauge", "The program's version, as a label; always 1.");
+  out += "rqm_build_info{version=\"" + QCoreApplication::applicationVersion().toUtf8() + "\"} 1\n";
   header(out, "rqm_open_connections", "gauge", "Client connections open now.");
   sample(out, "rqm_open_connections", std::uint64_t(connections_ ? connections_() : 0));
   return out;

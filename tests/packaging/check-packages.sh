@@ -93,6 +93,10 @@ if command -v systemd-analyze >/dev/null; then
   fi
 fi
 
+version=$(dpkg-deb -f "$server_deb" Version)
+[[ "$("$root/usr/bin/rqm-appserver" --version)" == "rqm-appserver $version" ]] ||
+  fail "rqm-appserver --version does not say $version"
+
 # The installed server, with the installed configuration; only the paths of the scratch root
 # and a free port given on the command line.
 data=$scratch/var
@@ -145,7 +149,7 @@ for family in text_string_to_metric_families(sys.stdin.read()):
 ' <<<"$metrics") || fail "/metrics is not in Prometheus' text format"
   for family in "rqm_calls counter" "rqm_call_duration_seconds histogram" \
     "rqm_sign_ins counter" "rqm_confirms counter" "rqm_sqlite_writer_wait_seconds histogram" \
-    "rqm_database_errors counter" "rqm_open_connections gauge"; do
+    "rqm_database_errors counter" "rqm_open_connections gauge" "rqm_build_info gauge"; do
     grep -qx "$family" <<<"$families" || fail "/metrics lacks $family"
   done
   # systemctl reload: the configuration is read again and the server goes on serving.
