@@ -47,7 +47,7 @@ contents "$desktop_deb" | grep -qE 'systemd|/etc/' && fail "rqm-desktop holds th
 # Declared dependencies, by Debian's package names.
 depends() { dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//'; }
 for p in libqt6core6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-ibase libsodium23 libcurl4 \
-  libfbclient2 libsqlite3-0 adduser; do
+  libfbclient2 libsqlite3-0 passwd; do
   depends "$server_deb" | grep -qx "$p" || fail "rqm-appserver does not depend on $p"
 done
 for p in libqt6core6 libqt6widgets6 libqt6gui6 libqt6svg6 qt6-qpa-plugins libqt6sql6-sqlite; do
@@ -72,8 +72,32 @@ cleanup() {
 }
 trap cleanup EXIT
 root=$scratch/root
-dpkg-deb -x "$server_deb" "$root"
-dpkg-deb -x "$desktop_deb" "$root"
+# As root: installed by dpkg into a root of its own (the maintainer scripts run outside a chroot
+# with DPKG_ROOT, as they are written to); otherwise unpacked.
+installed_by_dpkg=0
+if [[ $(id -u) == 0 ]]; then
+  mkdir -p "$root"/var/lib/dpkg/{info,updates,triggers} "$root/etc"
+  touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+  echo 'root:x:0:0:root:/root:/bin/sh' >"$root/etc/passwd"
+  echo 'root:x:0:' >"$root/etc/group"
+  dpkg_root=(dpkg --root="$root" --force-script-chrootless --force-depends)
+  if "${dpkg_root[@]}" -i "$server_deb" "$desktop_deb" >"$scratch/dpkg.log" 2>&1; then
+    installed_by_dpkg=1
+  else
+    cat "$scratch/dpkg.log" >&2
+    fail "dpkg could not install the packages"
+  fi
+  for p in rqm-appserver rqm-desktop; do
+    dpkg --root="$root" -s "$p" | grep -qx 'Status: install ok installed' || fail "$p not installed"
+  done
+  user=$(awk -F: '$1 == "rqm" { print $3 ":" $4 ":" $6 }' "$root/etc/passwd")
+  [[ "$user" == *:*:/var/lib/rqm ]] || fail "the postinst made no user rqm: $user"
+  [[ "$(stat -c '%u:%g %a' "$root/etc/rqm/appserver.conf")" == "${user%:*} 600" ]] ||
+    fail "appserver.conf is not rqm's alone: $(stat -c '%u:%g %a' "$root/etc/rqm/appserver.conf")"
+else
+  dpkg-deb -x "$server_deb" "$root"
+  dpkg-deb -x "$desktop_deb" "$root"
+fi
 for program in rqm-appserver rqm-db rqm-host; do
   if ldd "$root/usr/bin/$program" | grep -q 'not found'; then
     fail "$program misses libraries: $(ldd "$root/usr/bin/$program" | grep 'not found' | tr '\n' ' ')"
@@ -177,6 +201,15 @@ if QT_QPA_PLATFORM=offscreen timeout 120 "$root/usr/bin/rqm-host" --demo --reset
 else
   cat "$scratch/host.log" >&2
   fail "the installed rqm-host did not open the demo"
+fi
+
+# Removed and purged: nothing of either package stays but the user and the folders dpkg keeps.
+if ((installed_by_dpkg)); then
+  "${dpkg_root[@]}" -P rqm-desktop rqm-appserver >>"$scratch/dpkg.log" 2>&1 ||
+    fail "dpkg could not purge the packages"
+  left=$(find "$root" -path "$root/var" -prune -o -type f -print |
+    grep -Ev "^$root/etc/(passwd|group|shadow|gshadow|\.pwd\.lock)-?$" || true)
+  [[ -z "$left" ]] || fail "left after purging: $left"
 fi
 
 if ((failures)); then
