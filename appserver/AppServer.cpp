@@ -264,7 +264,11 @@ void AppServer::start() {
   limits.maxConnections = d.options.maxConnections;
   d.http = std::make_unique<HttpServer>(
       limits, std::max(1, d.options.workerThreads),
-      [&d](const HttpRequest& request) { return d.route(request); }, &Impl::refused);
+      [&d](const HttpRequest& request) { return d.route(request); },
+      [&d](int status) {
+        d.metrics.httpRefused(status);
+        return Impl::refused(status);
+      });
   try {
     d.port = d.http->listen(d.options.listenAddress.toStdString(), d.options.port);
   } catch (const std::exception& e) {

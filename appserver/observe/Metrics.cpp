@@ -52,6 +52,11 @@ void Metrics::signIn(SignIn result) {
   signIns_[int(result)].fetch_add(1, std::memory_order_relaxed);
 }
 
+void Metrics::httpRefused(int status) {
+  const int slot = status == 400 ? 0 : status == 413 ? 1 : status == 431 ? 2 : 3;
+  httpRefused_[slot].fetch_add(1, std::memory_order_relaxed);
+}
+
 void Metrics::confirmStored(bool repeated) {
   confirms_[repeated ? 1 : 0].fetch_add(1, std::memory_order_relaxed);
 }
@@ -87,6 +92,13 @@ QByteArray Metrics::render() const {
   for (int i = 0; i < 3; ++i)
     sample(out, QByteArray("rqm_sign_ins_total{result=\"") + signInNames[i] + "\"}",
            signIns_[i].load(std::memory_order_relaxed));
+  header(out, "rqm_http_refused_total", "counter",
+         "Requests the HTTP side answered itself: not HTTP (400), too large (413), a head too "
+         "large (431), other.");
+  constexpr const char* refusedNames[] = {"400", "413", "431", "other"};
+  for (int i = 0; i < 4; ++i)
+    sample(out, QByteArray("rqm_http_refused_total{status=\"") + refusedNames[i] + "\"}",
+           httpRefused_[i].load(std::memory_order_relaxed));
   header(out, "rqm_confirms_total", "counter",
          "Confirms stored under their key: first, or repeat (answered from the stored key).");
   sample(out, "rqm_confirms_total{key=\"first\"}", confirms_[0].load(std::memory_order_relaxed));

@@ -28,6 +28,8 @@ class Metrics {
   // A call turned away before it ran: no session, an ended one, a wrong token.
   void callNotAdmitted();
   void signIn(SignIn result);
+  // A request the HTTP side answered itself, before any call: 400, 413, 431 or another status.
+  void httpRefused(int status);
   void confirmStored(bool repeated);  // repeated: the key had been stored by an earlier try
   void writerWaited(double seconds);  // SQLite's one writer lock
   void databaseError();
@@ -45,7 +47,8 @@ class Metrics {
   std::vector<std::unique_ptr<Histogram>> durations_;    // [method]
   std::atomic<std::uint64_t> notAdmitted_{0};
   std::atomic<std::uint64_t> signIns_[3] = {};
-  std::atomic<std::uint64_t> confirms_[2] = {};  // first, repeat
+  std::atomic<std::uint64_t> httpRefused_[4] = {};  // 400, 413, 431, other
+  std::atomic<std::uint64_t> confirms_[2] = {};     // first, repeat
   Histogram writerWait_;
   std::atomic<std::uint64_t> databaseErrors_{0};
   std::function<int()> connections_;

@@ -12,6 +12,7 @@
 #include "appserver/observe/CallLog.h"
 #include "appserver/observe/Metrics.h"
 #include "tests/appserver/ClientScreen.h"
+#include "tests/appserver/RawClient.h"
 #include "tests/appserver/TestServer.h"
 
 namespace rqm::testing {
@@ -190,6 +191,13 @@ TEST_F(ServerMetricsTest, CountersMoveAsCallsAreMade) {
         R"(rqm_calls_total{method="getItens",outcome="ok"})",
         R"(rqm_calls_total{method="other",outcome="error"})",
         R"(rqm_call_duration_seconds_count{method="other"})"}},
+      {"a request too large",
+       [&] {
+         RawClient raw(server_.port());
+         raw.send("POST /rpc/Rqm00500.rdmSoliSupri HTTP/1.1\r\nContent-Length: 1000000000\r\n\r\n");
+         EXPECT_TRUE(raw.readAnswer(3000).startsWith("HTTP/1.1 413"));
+       },
+       {R"(rqm_http_refused_total{status="413"})"}},
       {"a read the database fails",
        [&] {
          server_.exec("DROP TABLE ITEMSOLISUPRI");
