@@ -10,7 +10,7 @@ packages=(
   libsodium-dev firebird-dev
   qt6-svg-dev
   sqlite3 libsqlite3-dev curl libcurl4-openssl-dev
-  python3-aiosmtpd python3-prometheus-client openssl dpkg-dev file
+  python3-aiosmtpd python3-prometheus-client openssl dpkg-dev file desktop-file-utils
   xvfb xauth fonts-dejavu-core
 )
 if [[ "${RQM_WITH_FIREBIRD:-0}" == 1 ]]; then

@@ -105,6 +105,10 @@ for program in rqm-appserver rqm-db rqm-host; do
   ldd "$root/usr/bin/$program" | grep librqm_ | grep -vq "=> $root/usr/bin/../lib/$arch/" &&
     fail "$program takes its layers from outside the installed tree"
 done
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$root/usr/share/applications/rqm-host.desktop" ||
+    fail "rqm-host.desktop is not a valid desktop entry"
+fi
 if command -v systemd-analyze >/dev/null; then
   # The unit's own file checked, with the programs it names from the scratch root.
   unit=$scratch/rqm-appserver.service
