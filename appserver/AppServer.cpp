@@ -1,9 +1,6 @@
 #include "appserver/AppServer.h"
 
-#include <sodium.h>
-
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSysInfo>
@@ -17,6 +14,7 @@
 #include "appserver/observe/CallLog.h"
 #include "appserver/observe/CurrentCall.h"
 #include "appserver/observe/Metrics.h"
+#include "appserver/observe/MetricsAccess.h"
 #include "appserver/rpc/Refusal.h"
 #include "appserver/rpc/RpcEndpoint.h"
 #include "appserver/sql/ThreadDatabase.h"
@@ -62,11 +60,6 @@ const QStringList kModuleMethods = {QStringLiteral("GetFiltroSoliSupri"),
                                     QStringLiteral("getProposta"),
                                     QStringLiteral("SetItens")};
 
-bool sameSecret(std::string_view given, const QByteArray& expected) {
-  return given.size() == size_t(expected.size()) &&
-         sodium_memcmp(given.data(), expected.constData(), given.size()) == 0;
-}
-
 }  // namespace
 
 struct AppServer::Impl {
@@ -89,30 +82,25 @@ struct AppServer::Impl {
         {QDateTime::currentDateTimeUtc(), method, operatorCode, outcome, ms, instance, detail}));
   }
 
-  // GET /metrics: with the metrics token when one is set, else only to callers on this machine
-  // that did not come through a proxy.
   HttpResponse metricsAnswer(const HttpRequest& request) const {
-    bool allowed = false;
-    if (!options.metricsToken.isEmpty()) {
-      const std::string_view authorization = request.headers.value("Authorization");
-      constexpr std::string_view bearer = "Bearer ";
-      allowed = authorization.substr(0, bearer.size()) == bearer &&
-                sameSecret(authorization.substr(bearer.size()), options.metricsToken.toUtf8());
-    } else {
-      allowed = QHostAddress(QString::fromStdString(request.peer)).isLoopback() &&
-                request.headers.value("X-Real-IP").empty() &&
-                request.headers.value("X-Forwarded-For").empty();
-    }
-    if (!allowed) {
-      HttpResponse refused;
-      refused.status = options.metricsToken.isEmpty() ? 403 : 401;
-      refused.body = "metrics are for this machine or the metrics token\n";
-      refused.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
-      return refused;
-    }
     HttpResponse response;
-    response.body = metrics.render();
     response.headers.emplace_back("Content-Type", "text/plain; version=0.0.4; charset=utf-8");
+    switch (observe::metricsAccess(
+        {request.peer, request.headers.value("Authorization"), request.headers.value("X-Real-IP"),
+         request.headers.value("X-Forwarded-For")},
+        options.metricsToken.toUtf8())) {
+      case observe::MetricsAccess::Allowed:
+        response.body = metrics.render();
+        break;
+      case observe::MetricsAccess::NotThisMachine:
+        response.status = 403;
+        response.body = "metrics are for this machine, or set a metrics token\n";
+        break;
+      case observe::MetricsAccess::WrongToken:
+        response.status = 401;
+        response.body = "missing or wrong metrics token\n";
+        break;
+    }
     return response;
   }
 

@@ -11,6 +11,7 @@
 
 #include "appserver/observe/CallLog.h"
 #include "appserver/observe/Metrics.h"
+#include "appserver/observe/MetricsAccess.h"
 #include "tests/appserver/ClientScreen.h"
 #include "tests/appserver/RawClient.h"
 #include "tests/appserver/TestServer.h"
@@ -248,6 +249,45 @@ TEST_F(ServerMetricsTest, ConfirmsAreCountedByKey) {
   EXPECT_EQ(moved(R"(rqm_calls_total{method="ConfirmaSoli",outcome="ok"})"), 2);
   EXPECT_GE(moved("rqm_sqlite_writer_wait_seconds_count"), 1);
   EXPECT_EQ(moved("rqm_database_errors_total"), 0);
+}
+
+TEST(MetricsAccessTest, ThisMachineOrTheToken) {
+  using appserver::observe::MetricsAccess;
+  const struct {
+    const char* name;
+    appserver::observe::MetricsRequest request;
+    QByteArray token;
+    MetricsAccess access;
+  } cases[] = {
+      {"IPv4 loopback", {"127.0.0.1", "", "", ""}, "", MetricsAccess::Allowed},
+      {"another loopback address", {"127.0.0.53", "", "", ""}, "", MetricsAccess::Allowed},
+      {"IPv6 loopback", {"::1", "", "", ""}, "", MetricsAccess::Allowed},
+      {"IPv4 loopback as IPv6", {"::ffff:127.0.0.1", "", "", ""}, "", MetricsAccess::Allowed},
+      {"another machine", {"192.0.2.7", "", "", ""}, "", MetricsAccess::NotThisMachine},
+      {"a proxy on this machine",
+       {"127.0.0.1", "", "192.0.2.7", ""},
+       "",
+       MetricsAccess::NotThisMachine},
+      {"no address", {"", "", "", ""}, "", MetricsAccess::NotThisMachine},
+      {"the token from anywhere",
+       {"192.0.2.7", "Bearer s3cret", "", ""},
+       "s3cret",
+       MetricsAccess::Allowed},
+      {"no token though one is set",
+       {"127.0.0.1", "", "", ""},
+       "s3cret",
+       MetricsAccess::WrongToken},
+      {"another scheme",
+       {"127.0.0.1", "Basic s3cret", "", ""},
+       "s3cret",
+       MetricsAccess::WrongToken},
+      {"a prefix of the token",
+       {"127.0.0.1", "Bearer s3cre", "", ""},
+       "s3cret",
+       MetricsAccess::WrongToken},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(appserver::observe::metricsAccess(c.request, c.token), c.access) << c.name;
 }
 
 TEST(ServerMetricsGuardTest, MetricsAreForThisMachineOrTheMetricsToken) {
