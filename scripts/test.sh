@@ -28,7 +28,8 @@ if ((with_firebird)) && [[ -f scripts/firebird.sh ]]; then
   trap firebird_stop EXIT
 fi
 
-ctest --preset "$preset" -j"$(nproc)" --timeout 300
+# CTest's summary comes last; skipped tests are counted, not listed (scripts/ctest-summary.awk).
+ctest --preset "$preset" -j"$(nproc)" --timeout 300 | awk -f scripts/ctest-summary.awk
 
 # The Debian packages: built from a release tree of their own, checked, installed into a scratch
 # root and run there (tests/packaging/check-packages.sh).
