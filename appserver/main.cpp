@@ -16,6 +16,7 @@
 #include "appserver/access/Passwords.h"
 #include "appserver/rpc/Refusal.h"
 #include "appserver/service/ServiceManager.h"
+#include "appserver/service/Watchdog.h"
 #include "db/Schema.h"
 #include "host/data/Exceptions.h"
 #include "host/db/SqlConnection.h"
@@ -135,12 +136,15 @@ int main(int argc, char** argv) {
     rqm::appserver::service::notify(QByteArrayLiteral("READY=1\nSTATUS=listening on ") +
                                     line.options.listenAddress.toUtf8() + ':' +
                                     QByteArray::number(server.port()));
+    auto watchdog = rqm::appserver::service::Watchdog::fromEnvironment(line.options.listenAddress,
+                                                                       server.port());
     int received = 0;
     for (;;) {
       sigwait(&handled, &received);
       if (received != SIGHUP) break;
       reload(app.arguments());
     }
+    watchdog.reset();
     rqm::appserver::service::notify("STOPPING=1");
     fprintf(stderr, "rqm-appserver stopping (signal %d)\n", received);
     server.stop();

@@ -142,7 +142,7 @@ with open(sys.argv[2], "wb") as out:
 ' "$scratch/notify" "$scratch/notified" &
 notify_pid=$!
 for _ in $(seq 1 50); do [[ -S "$scratch/notify" ]] && break; sleep 0.1; done
-NOTIFY_SOCKET=$scratch/notify "$root/usr/bin/rqm-appserver" --config "$root/etc/rqm/appserver.conf" \
+NOTIFY_SOCKET=$scratch/notify WATCHDOG_USEC=400000 "$root/usr/bin/rqm-appserver" --config "$root/etc/rqm/appserver.conf" \
   --database "sqlite:$data/rqm.db" --demo --port 0 --mail-spool "$data/spool" \
   2>"$scratch/server.log" &
 server_pid=$!
@@ -194,6 +194,7 @@ for family in text_string_to_metric_families(sys.stdin.read()):
   grep -q 'method=getItens' "$scratch/server.log" || fail "no log line for the call"
   grep -qx 'READY=1' "$scratch/notified" || fail "the server did not tell systemd it was ready"
   grep -qx 'STOPPING=1' "$scratch/notified" || fail "the server did not tell systemd it stopped"
+  grep -qx 'WATCHDOG=1' "$scratch/notified" || fail "the server did not ping the watchdog"
   grep -q -- "$session" "$scratch/server.log" && fail "the session token is in the log"
 fi
 
