@@ -75,8 +75,11 @@ SmtpDelivery SmtpRelay::deliver(const QString& from, const QStringList& to,
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> recipients(nullptr,
                                                                          &curl_slist_free_all);
   for (const QString& address : to)
-    recipients.reset(
-        curl_slist_append(recipients.release(), ('<' + address.toUtf8() + '>').constData()));
+    // The head stays the same once there is one; a failed append leaves the list as it was.
+    if (curl_slist* head =
+            curl_slist_append(recipients.get(), ('<' + address.toUtf8() + '>').constData());
+        head && !recipients)
+      recipients.reset(head);
   Upload upload{message};
   char error[CURL_ERROR_SIZE] = {};
 
