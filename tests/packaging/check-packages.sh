@@ -142,9 +142,12 @@ with open(sys.argv[2], "wb") as out:
 ' "$scratch/notify" "$scratch/notified" &
 notify_pid=$!
 for _ in $(seq 1 50); do [[ -S "$scratch/notify" ]] && break; sleep 0.1; done
-NOTIFY_SOCKET=$scratch/notify WATCHDOG_USEC=400000 "$root/usr/bin/rqm-appserver" --config "$root/etc/rqm/appserver.conf" \
-  --database "sqlite:$data/rqm.db" --demo --port 0 --mail-spool "$data/spool" \
-  2>"$scratch/server.log" &
+# The database made by the installed rqm-db, with the demo's operators and requests.
+"$root/usr/bin/rqm-db" create --demo "sqlite:$data/rqm.db" >"$scratch/rqm-db.log" 2>&1 ||
+  fail "rqm-db could not create the database: $(cat "$scratch/rqm-db.log")"
+NOTIFY_SOCKET=$scratch/notify WATCHDOG_USEC=400000 "$root/usr/bin/rqm-appserver" \
+  --config "$root/etc/rqm/appserver.conf" --database "sqlite:$data/rqm.db" --port 0 \
+  --mail-spool "$data/spool" 2>"$scratch/server.log" &
 server_pid=$!
 port=
 for _ in $(seq 1 100); do
