@@ -195,7 +195,8 @@ TEST_F(ServerMetricsTest, CountersMoveAsCallsAreMade) {
       {"a request too large",
        [&] {
          RawClient raw(server_.port());
-         raw.send("POST /rpc/Rqm00500.rdmSoliSupri HTTP/1.1\r\nContent-Length: 1000000000\r\n\r\n");
+         raw.send("POST /rpc/Rqm00500.rdmSoliSupri HTTP/1.1\r\nX-Rqm-Session: " +
+                  QByteArray::fromStdString(ana) + "\r\nContent-Length: 1000000000\r\n\r\n");
          EXPECT_TRUE(raw.readAnswer(3000).startsWith("HTTP/1.1 413"));
        },
        {R"(rqm_http_refused_total{status="413"})"}},
