@@ -33,6 +33,7 @@ class JsonReader {
 
  private:
   void readLiteral(const char* word);
+  const char* scanNumber() const;
   void appendUtf8Checked(std::string& out, const char* from, const char* to);
   void skipDepth(int depth);
 
