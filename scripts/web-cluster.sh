@@ -20,9 +20,13 @@ die() {
   exit 1
 }
 
-# A free port on the loopback address.
+# A port on the loopback address that nothing listens on.
 free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  local port
+  while :; do
+    port=$(shuf -i 20000-60999 -n 1)
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+  done
 }
 
 # Waits until http://127.0.0.1:$1/ answers, at most 10 s.
