@@ -320,6 +320,31 @@ TEST(BigNumbers, IdsKeepTheirDigitsHoweverLarge) {
   }
 }
 
+TEST(BoundedMemory, AShortReadsLongAnswerCountsAgainstTheBudget) {
+  // getItens runs on its connection's loop; its answer, queued whole there, is counted.
+  for (const qsizetype budget : {qsizetype(256 * 1024), qsizetype(64 * 1024 * 1024)}) {
+    TestServer server(Storage::Sqlite,
+                      [&](appserver::ServerOptions& o) { o.bodyBudgetBytes = budget; });
+    server.addRequest("0001", "0000000009", "P", "ANA", "F0001");
+    server.db().transaction();
+    for (int line = 1; line <= 20000; ++line)
+      server.addItem("0001", "0000000009", QStringLiteral("%1").arg(line, 10, 10, QLatin1Char('0')),
+                     line, 1.5);
+    server.db().commit();
+    RawClient client(server.port());
+    client.send(postRequest(
+        server.port(),
+        R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000009"]})"));
+    const QByteArray answer = client.readUntilClosed(1500);
+    // Whole only when the budget holds it; otherwise broken off, never short.
+    if (budget > 256 * 1024) {
+      EXPECT_GT(answer.size(), 1024 * 1024);
+    }
+    EXPECT_EQ(answer.endsWith("\r\n0\r\n\r\n"), budget > 256 * 1024) << budget;
+    EXPECT_EQ(server.server().bodyBytesHeld(), 0u);
+  }
+}
+
 TEST(BoundedMemory, AFilterListIsCountedBeforeItsKeysAreMade) {
   TestServer server;
   const httplib::Headers ana = sessionHeaders(server.port(), "ANA", "ana-demo");
