@@ -577,12 +577,12 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   // The loop goes on serving other connections meanwhile.
-  void answerLater(HttpResponse response) {
+  void answerLater(HttpResponse response, bool refused = false) {
     auto timer = std::make_shared<asio::steady_timer>(stream_.get_executor(),
                                                       milliseconds(response.delayMs));
     auto later = std::make_shared<HttpResponse>(std::move(response));
-    timer->async_wait([self = shared_from_this(), timer, later](beast::error_code) {
-      self->answer(std::move(*later), false);
+    timer->async_wait([self = shared_from_this(), timer, later, refused](beast::error_code) {
+      self->answer(std::move(*later), refused);
     });
   }
 
@@ -605,6 +605,7 @@ class Session : public std::enable_shared_from_this<Session> {
     const bool bodyToCome = !parser_->is_done();
     if (bodyToCome) keepAlive_ = false;
     reservation_.release();
+    if (response.delayMs > 0) return answerLater(std::move(response), bodyToCome);
     answer(std::move(response), bodyToCome);
   }
 
