@@ -28,11 +28,8 @@ if ((with_firebird)) && [[ -f scripts/firebird.sh ]]; then
   trap firebird_stop EXIT
 fi
 
-# CTest's summary comes last; skipped tests are counted, not listed (scripts/ctest-summary.awk).
-ctest --preset "$preset" -j"$(nproc)" --timeout 300 | awk -f scripts/ctest-summary.awk
-
-# The tests draw offscreen; in CI the desktop's tests run once more in a real X server, and the
-# shell opens its demo there.
+# The tests draw offscreen; in CI the desktop's tests also run in a real X server, before CTest
+# so that its summary stays the last thing shown, and the shell opens its demo there.
 if [[ "${CI:-}" == true ]]; then
   # shellcheck source=scripts/xvfb.sh
   source scripts/xvfb.sh
@@ -52,3 +49,13 @@ if [[ "${CI:-}" == true ]]; then
     exit "$status"
   fi
 fi
+
+# The Debian packages: built from a release tree of their own, checked, installed into a scratch
+# root and run there (tests/packaging/check-packages.sh, which says what failed). Its status
+# counts once CTest has run.
+packages_status=0
+bash tests/packaging/check-packages.sh || packages_status=$?
+
+# CTest's summary comes last; skipped tests are counted, not listed (scripts/ctest-summary.awk).
+ctest --preset "$preset" -j"$(nproc)" --timeout 300 | awk -f scripts/ctest-summary.awk
+exit "$packages_status"

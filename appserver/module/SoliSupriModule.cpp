@@ -11,6 +11,7 @@
 #include "appserver/module/RequestReader.h"
 #include "appserver/module/ResultValue.h"
 #include "appserver/module/StoredTables.h"
+#include "appserver/observe/CurrentCall.h"
 #include "appserver/rpc/Refusal.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppServer)
@@ -173,6 +174,7 @@ QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& 
 
 // The outcome of a keyed confirm's stored first answer; its value when that was a success.
 Outcome replay(const QByteArray& stored, QByteArray& out) {
+  observe::noteConfirm(true);
   Outcome outcome = outcomeOfStored(stored);
   if (outcome.isOk()) out += stored;
   return outcome;
@@ -199,6 +201,7 @@ Outcome keyedConfirm(CallContext& context, const QString& confirmKey,
       keys.store(confirmKey, context.operatorCode, answer);
     });
     out += answer;
+    observe::noteConfirm(false);
     return Outcome::ok();
   } catch (const Refusal& refused) {
     refusal = refused.Message().left(ConfirmKeys::kMaxAnswer / 4);
@@ -213,6 +216,7 @@ Outcome keyedConfirm(CallContext& context, const QString& confirmKey,
     if (auto first = keys.answerOf(confirmKey, context.operatorCode)) return replay(*first, out);
     throw;
   }
+  observe::noteConfirm(false);
   return Outcome::refused(refusal);
 }
 
@@ -305,6 +309,7 @@ RpcMethod::Handler SoliSupriModule::bind(const QString& name, Handler handler) {
     } catch (const RpcFault&) {
       throw;
     } catch (const DatabaseFailure& e) {
+      observe::noteDatabaseError();
       qCWarning(lcAppServer).noquote() << name << "database failure:" << e.Message();
       return Outcome::failed(
           QStringLiteral("Erro no banco de dados do servidor de aplicação: %1").arg(e.Message()));
