@@ -21,6 +21,8 @@ namespace rqm::appserver {
 namespace {
 
 constexpr int kMaxListKeys = 1000;
+// The JSON text of a list of that many keys, with room for escapes and blanks.
+constexpr qsizetype kMaxListTextBytes = kMaxListKeys * 256;
 
 // The items of a list text ('A','B''C'), at least: its commas outside quotes, plus one.
 qsizetype listItems(const QString& text) {
@@ -111,6 +113,10 @@ bool mayRead(CallContext& context, const QString& branch, const QString& number)
 
 Outcome getFiltroSoliSupri(const RpcArguments& params, CallContext& context, QByteArray& out) {
   RequestFilter filter;
+  // A list text far longer than its most keys could be is refused before it is even decoded.
+  if (params.json(0).size() > kMaxListTextBytes || params.json(1).size() > kMaxListTextBytes)
+    throw Refusal(
+        QStringLiteral("Escolha no máximo %1 itens em cada lista do filtro.").arg(kMaxListKeys));
   const QString types = text(params, 0), suppliers = text(params, 1), situations = text(params, 2);
   filter.from = date(params, 3);
   filter.to = date(params, 4);
