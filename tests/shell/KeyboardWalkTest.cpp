@@ -275,13 +275,15 @@ TEST_F(KeyboardWalkTest, AnOperatorWorksTheWholeRequestWithTheKeyboardAlone) {
                 .toString(),
             "F0001");
 
-  // Ctrl+L and Enter: the list again; Ctrl+PgUp shows it, Down walks it to the new request,
+  // Ctrl+L and Enter: the list again, in front by itself; Down walks it to the new request,
   // Enter opens it on the form page.
+  ASSERT_EQ(s().pgcPadrao->ActivePage(), s().tshFormulario);
   steps.push_back(enterOnTheFilter(filters));
   press(Qt::Key_L, Qt::ControlModifier);
   ASSERT_EQ(filters, 2);
-  if (s().pgcPadrao->ActivePage() != s().tshFolhaDados) press(Qt::Key_PageUp, Qt::ControlModifier);
   ASSERT_EQ(s().pgcPadrao->ActivePage(), s().tshFolhaDados);
+  EXPECT_TRUE(s().mnuFolhaDados->Checked());
+  EXPECT_FALSE(s().mnuFormulario->Checked());
   ASSERT_EQ(s().FocusedControl(), s().dbgPadrao) << s().FocusedControl()->Name().toStdString();
   press(Qt::Key_Home, Qt::ControlModifier);
   for (int row = 0;

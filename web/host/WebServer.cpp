@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "host/net/NetSettings.h"
+#include "web/host/PageSocket.h"
 #include "web/host/SignInClient.h"
 #include "web/host/WebSessions.h"
 
@@ -32,9 +33,6 @@ namespace {
 
 constexpr char kCookie[] = "rqm_session";
 constexpr std::size_t kMaxRequestBody = 16 * 1024;
-// A page message up to this size is read and refused with a message; a larger one closes the
-// socket (the WebSocket's "message too big").
-constexpr std::size_t kHardMessageLimit = 1024 * 1024;
 
 const char kPolicy[] =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
@@ -106,131 +104,6 @@ struct WebServer::State : std::enable_shared_from_this<WebServer::State> {
 namespace {
 
 using State = WebServer::State;
-
-class PageSocket : public PageLink, public std::enable_shared_from_this<PageSocket> {
- public:
-  PageSocket(std::shared_ptr<State> state, tcp::socket socket, std::string sessionId)
-      : state_(std::move(state)), ws_(std::move(socket)), sessionId_(std::move(sessionId)) {}
-
-  void start(http::request<http::string_body> request) {
-    ws_.read_message_max(kHardMessageLimit);
-    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-    ws_.set_option(websocket::stream_base::decorator(
-        [](websocket::response_type& response) { response.set(http::field::server, "rqm-web"); }));
-    auto self = shared_from_this();
-    ws_.async_accept(request, [self](beast::error_code ec) {
-      if (ec) return;
-      self->attach();
-    });
-  }
-
-  void deliver(const std::string& message) override {
-    if (closing_) return;
-    queue_.push_back(message);
-    if (queue_.size() == 1) writeNext();
-  }
-
-  void finish(const std::string& message) override {
-    if (closing_) return;
-    if (!message.empty()) deliver(message);
-    closing_ = true;
-    if (queue_.empty()) close();
-  }
-
- private:
-  void attach() {
-    WebSession* session = state_->sessions.find(sessionId_);
-    if (!session) {
-      closing_ = false;
-      finish(endedMessage("signedOut", "A sessão terminou. Entre de novo."));
-      return;
-    }
-    if (auto previous = session->page.lock(); previous && previous.get() != this)
-      previous->finish(endedMessage("replaced", "A tela foi aberta em outra janela."));
-    session->page = weak_from_this();
-    session->lastUse = std::chrono::steady_clock::now();
-    session->process->send(R"({"op":"attach"})");
-    read();
-  }
-
-  void read() {
-    auto self = shared_from_this();
-    ws_.async_read(buffer_, [self](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->detach();
-        return;
-      }
-      const std::string text = beast::buffers_to_string(self->buffer_.data());
-      self->buffer_.consume(self->buffer_.size());
-      self->received(text, self->ws_.got_text());
-      if (!self->closing_) self->read();
-    });
-  }
-
-  void refuse(const QJsonValue& seq, const QString& reason) {
-    deliver(jsonText({{QStringLiteral("type"), QStringLiteral("refused")},
-                      {QStringLiteral("seq"), seq},
-                      {QStringLiteral("reason"), reason}}));
-  }
-
-  // Every message is checked before the session's process sees it: a text frame, within the
-  // size limit, one JSON object naming an operation; it goes on as one compact line.
-  void received(const std::string& text, bool isText) {
-    WebSession* session = state_->sessions.find(sessionId_);
-    if (!session || session->page.lock().get() != this) {
-      finish(endedMessage("signedOut", "A sessão terminou. Entre de novo."));
-      return;
-    }
-    session->lastUse = std::chrono::steady_clock::now();
-    if (!isText || text.size() > std::size_t(state_->options.maxMessageBytes)) {
-      refuse(QJsonValue::Null, QStringLiteral("Mensagem grande demais ou não textual: recusada."));
-      return;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text));
-    const QJsonObject op = document.object();
-    const QString kind = op.value(QStringLiteral("op")).toString();
-    if (!document.isObject() || kind.isEmpty() || kind == QLatin1String("attach")) {
-      refuse(op.value(QStringLiteral("seq")), QStringLiteral("Mensagem ilegível: recusada."));
-      return;
-    }
-    session->process->send(jsonText(op));
-  }
-
-  void detach() {
-    if (WebSession* session = state_->sessions.find(sessionId_);
-        session && session->page.lock().get() == this)
-      session->page.reset();
-  }
-
-  void writeNext() {
-    auto self = shared_from_this();
-    ws_.text(true);
-    ws_.async_write(asio::buffer(queue_.front()), [self](beast::error_code ec, std::size_t) {
-      self->queue_.pop_front();
-      if (ec) {
-        self->queue_.clear();
-        self->closing_ = true;
-        return;
-      }
-      if (!self->queue_.empty())
-        self->writeNext();
-      else if (self->closing_)
-        self->close();
-    });
-  }
-
-  void close() {
-    auto self = shared_from_this();
-    ws_.async_close(websocket::close_code::normal, [self](beast::error_code) {});
-  }
-
-  std::shared_ptr<State> state_;
-  websocket::stream<beast::tcp_stream> ws_;
-  std::string sessionId_;
-  beast::flat_buffer buffer_;
-  std::deque<std::string> queue_;
-  bool closing_ = false;
-};
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
@@ -354,7 +227,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       return;
     }
     stream_.expires_never();
-    auto page = std::make_shared<PageSocket>(state_, stream_.release_socket(), id);
+    auto page = std::make_shared<PageSocket>(
+        state_, state_->sessions, state_->options.maxMessageBytes, stream_.release_socket(), id);
     page->start(std::move(request));
   }
 

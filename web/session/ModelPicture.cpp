@@ -74,7 +74,7 @@ QString bitmapHex(const TBitmap& bitmap) {
   QString hex;
   hex.reserve(bitmap.Pixels.size() * 6);
   for (TColor pixel : bitmap.Pixels)
-    hex += cssColor(pixel).mid(1);
+    hex += QStringView(cssColor(pixel)).mid(1);
   return hex;
 }
 

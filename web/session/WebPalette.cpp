@@ -5,13 +5,25 @@
 
 namespace rqm::web {
 
+namespace {
+
+// "#rrggbb" without QString::arg: every control and every canvas operation of each update
+// names a colour.
+QString hex(int r, int g, int b) {
+  static const char digits[] = "0123456789abcdef";
+  const QChar text[7] = {QLatin1Char('#'),
+                         QLatin1Char(digits[(r >> 4) & 15]),
+                         QLatin1Char(digits[r & 15]),
+                         QLatin1Char(digits[(g >> 4) & 15]),
+                         QLatin1Char(digits[g & 15]),
+                         QLatin1Char(digits[(b >> 4) & 15]),
+                         QLatin1Char(digits[b & 15])};
+  return QString(text, 7);
+}
+
+}  // namespace
+
 QString cssColor(quint32 color) {
-  auto hex = [](int r, int g, int b) {
-    return QStringLiteral("#%1%2%3")
-        .arg(r, 2, 16, QLatin1Char('0'))
-        .arg(g, 2, 16, QLatin1Char('0'))
-        .arg(b, 2, 16, QLatin1Char('0'));
-  };
   if (!rqm::isSystemColor(color))
     return hex(rqm::redOf(color), rqm::greenOf(color), rqm::blueOf(color));
   switch (color) {
