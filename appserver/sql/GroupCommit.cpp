@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "appserver/observe/CurrentCall.h"
 #include "appserver/sql/DatabaseFailure.h"
 
 namespace rqm::appserver {
@@ -18,7 +19,10 @@ void GroupCommit::run(Sql& sql, const Work& work) {
     me.wake.wait(lock, [&] { return me.done || !leading_; });
     if (!me.done) leading_ = true;
   }
-  if (!me.done) commit(sql, me);
+  if (me.done)
+    observe::noteWriterWait(double(me.waitedNs) / 1e9);  // the leader's wait: inTransaction's
+  else
+    commit(sql, me);
   if (me.failure) std::rethrow_exception(me.failure);
 }
 
@@ -37,6 +41,8 @@ void GroupCommit::commit(Sql& sql, Member& leader) {
       if (group.empty()) {
         std::lock_guard lock(mutex_);
         group.swap(waiting_);
+        for (Member* member : group)
+          member->waitedNs = member->queued.nsecsElapsed();
       }
       for (Member* member : group)
         runMember(sql, *member);

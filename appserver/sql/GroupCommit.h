@@ -6,6 +6,7 @@
 // own transaction, as Sql::inTransaction does.
 #pragma once
 
+#include <QElapsedTimer>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -30,8 +31,10 @@ class GroupCommit {
 
  private:
   struct Member {
-    explicit Member(const Work& w) : work(&w) {}
+    explicit Member(const Work& w) : work(&w) { queued.start(); }
     const Work* work;
+    QElapsedTimer queued;
+    qint64 waitedNs = 0;  // until a leader holding the writer lock took it
     std::exception_ptr failure;
     bool done = false;
     std::condition_variable wake;
