@@ -6,11 +6,12 @@
 
 #include <QJsonDocument>
 
+#include "bench/Smoke.h"
 #include "host/data/TClientDataSet.h"
 
 namespace {
 
-constexpr int rowCount = 100'000;
+const int rowCount = rqm::bench::sized(100000, 200);
 
 struct Column {
   const char* name;
@@ -135,7 +136,7 @@ void BM_DataOfRecordSet(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_LoadIntoRecordSet)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_DataOfRecordSet)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond)->MinTime(rqm::bench::minTime(2));
+BENCHMARK(BM_LoadIntoRecordSet)->Unit(benchmark::kMillisecond)->MinTime(rqm::bench::minTime(2));
+BENCHMARK(BM_DataOfRecordSet)->Unit(benchmark::kMillisecond)->MinTime(rqm::bench::minTime(2));
 BENCHMARK_MAIN();

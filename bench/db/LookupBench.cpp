@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/Smoke.h"
 #include "db/LargeDataSet.h"
 #include "db/Schema.h"
 #include "host/data/Exceptions.h"
@@ -24,7 +25,7 @@ using rqm::db::Dialect;
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = rqm::bench::sized(100000, 970);
 constexpr int kNumbersUsed = 97;  // registration numbers cycled through by the check
 
 // A database with the demo data and the large data set.
@@ -141,7 +142,7 @@ void registerAll(const char* dialect, dtmDBGeral* db) {
   for (const Entry& e : entries)
     benchmark::RegisterBenchmark((std::string(dialect) + "/" + e.name).c_str(), e.run, db)
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(7)
+        ->Repetitions(rqm::bench::repetitions(7))
         ->ReportAggregatesOnly(true);
 }
 

@@ -9,12 +9,13 @@
 
 #include "appserver/rpc/RpcEndpoint.h"
 #include "appserver/sql/ThreadDatabase.h"
+#include "bench/Smoke.h"
 #include "host/forms/UserInterfacePort.h"
 #include "host/net/WireReader.h"
 #include "host/services/Ambiente.h"
 #include "host/services/ScriptedUserInterface.h"
 #include "screen/SoliSupriServer.h"
-#include "tests/appserver/ClientScreen.h"
+#include "support/ClientScreen.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ void installUserInterface() {
   rqm::setUserInterface(&ui);
 }
 
+int listedRequests() {
+  return rqm::bench::sized(10000, 20);
+}
+
 // One server for every benchmark: 20 lines on request 0001/0000000001 and 10,000 requests that
 // ANA raised, so that she sees all of them.
 TestServer& server() {
@@ -35,7 +40,7 @@ TestServer& server() {
     auto* s = new TestServer(rqm::testing::Storage::Sqlite,
                              [](rqm::appserver::ServerOptions& o) { o.keepAliveSeconds = 30; });
     s->db().transaction();
-    for (int n = 1; n <= 10000; ++n)
+    for (int n = 1; n <= listedRequests(); ++n)
       s->addRequest("0001", QString::number(n).rightJustified(10, '0'), n % 4 ? "P" : "A", "ANA",
                     n % 2 ? "F0001" : "F0002", "001", "2026-11-20");
     for (int line = 1; line <= 20; ++line)
@@ -102,7 +107,10 @@ void BM_BareEcho(benchmark::State& state) {
     benchmark::DoNotOptimize(answer->body.size());
   }
 }
-BENCHMARK(BM_BareEcho)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareEcho)
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // getItens of the empty key (no statement, an empty packet) as raw HTTP: the fixed cost of a call.
 void BM_GetItensEmptyKeyRawHttp(benchmark::State& state) {
@@ -117,7 +125,7 @@ void BM_GetItensEmptyKeyRawHttp(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetItensEmptyKeyRawHttp)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -132,7 +140,7 @@ void BM_GetItens20LinesInProcess(benchmark::State& state) {
     benchmark::DoNotOptimize(endpoint.handle(body, "ANA").body.size());
 }
 BENCHMARK(BM_GetItens20LinesInProcess)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -146,7 +154,7 @@ void BM_GetItensEmptyKeyInProcess(benchmark::State& state) {
     benchmark::DoNotOptimize(endpoint.handle(body, "ANA").body.size());
 }
 BENCHMARK(BM_GetItensEmptyKeyInProcess)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -164,7 +172,7 @@ void BM_GetItens20LinesRawHttp(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetItens20LinesRawHttp)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -184,7 +192,7 @@ void BM_GetItens20LinesClientDecode(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetItens20LinesClientDecode)
-    ->Repetitions(3)
+    ->Repetitions(rqm::bench::repetitions(3))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -195,7 +203,7 @@ void BM_GetItens20LinesConnectionOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(connection->AppServer().Call("getItens", {"0001", "0000000001"}));
 }
 BENCHMARK(BM_GetItens20LinesConnectionOnly)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -221,7 +229,7 @@ void BM_GetItens20Lines(benchmark::State& state) {
   getItensLoop(state, "0001", "0000000001", 20);
 }
 BENCHMARK(BM_GetItens20Lines)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -230,7 +238,7 @@ void BM_GetItens200Lines(benchmark::State& state) {
   getItensLoop(state, "0002", "0000000001", 200);
 }
 BENCHMARK(BM_GetItens200Lines)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -270,14 +278,14 @@ void BM_NginxFloor20Lines(benchmark::State& state) {
   nginxFloor(state, "0001", "items20.json");
 }
 BENCHMARK(BM_NginxFloor20Lines)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 void BM_NginxFloor200Lines(benchmark::State& state) {
   nginxFloor(state, "0002", "items200.json");
 }
 BENCHMARK(BM_NginxFloor200Lines)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -295,11 +303,13 @@ void BM_List10000Requests(benchmark::State& state) {
   for (auto _ : state) {
     QString types, suppliers, situations;
     remote.GetFiltroSoliSupri(types, suppliers, situations, {}, {}, "ANA", sets.requests);
-    if (sets.requests.RecordCount() != 10000) state.SkipWithError("not 10,000 requests");
+    // Hers on branch 0001 and the one of 200 lines.
+    if (sets.requests.RecordCount() != listedRequests() + 1)
+      state.SkipWithError("not every request");
   }
 }
 BENCHMARK(BM_List10000Requests)
-    ->Repetitions(5)
+    ->Repetitions(rqm::bench::repetitions(5))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
@@ -322,7 +332,7 @@ void BM_ConcurrentConfirms(benchmark::State& state) {
 BENCHMARK(BM_ConcurrentConfirms)
     ->Threads(8)
     ->UseRealTime()
-    ->MinTime(2.0)
+    ->MinTime(rqm::bench::minTime(2.0))
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

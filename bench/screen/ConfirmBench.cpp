@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <cstdio>
 
+#include "bench/Smoke.h"
 #include "filter/Cli_Rqm00501.h"
 #include "filter/TfrmFiltroSoliSupri.h"
 #include "host/db/dtmDBGeral.h"
@@ -20,14 +21,14 @@
 #include "host/services/ScriptedUserInterface.h"
 #include "screen/Cli_Rqm00500.h"
 #include "screen/TfrmSoliSupri.h"
-#include "tests/appserver/TestServer.h"
+#include "support/TestServer.h"
 
 namespace {
 
 using rqm::testing::TestServer;
 
 constexpr int kLines = 20;
-constexpr int kStoredRequests = 200;
+const int kStoredRequests = rqm::bench::sized(200, 5);
 
 QString productCode(int n) {
   return QStringLiteral("B%1").arg(n, 9, 10, QLatin1Char('0'));
@@ -81,7 +82,7 @@ void recordCalls(QtMsgType type, const QMessageLogContext& context, const QStrin
       message.startsWith(QLatin1String("call "))) {
     callLog().append(message.section(QLatin1Char(' '), 1, 1));
     callTimes().append(message.section(QLatin1Char(' '), 1, 2));
-  } else if (type >= QtWarningMsg) {
+  } else if (type != QtDebugMsg && type != QtInfoMsg) {
     std::fprintf(stderr, "%s\n", qPrintable(message));
   }
 }
@@ -97,6 +98,7 @@ struct Session {
     Ambiente::Settings s;
     s.operador = QStringLiteral("ANA");
     s.nomeOperador = QStringLiteral("Ana Paula Souza");
+    s.senha = TestServer::password(s.operador);
     s.webPort = server().port();
     Ambiente::Configure(s);
     dtmDBGeral::OpenShared(server().options().databaseUrl);
@@ -127,6 +129,9 @@ struct Session {
     leaveWith(f->dbeCdFiliSolicitante, QStringLiteral("1"));
     leaveWith(f->dbeCdTipoSup, QStringLiteral("1"));
     leaveWith(f->dbeCdFornecedBene, QStringLiteral("12345678000195"));
+    // The type brings its products as default lines (the demo's three and the 20 above); the
+    // request's lines are the 20 typed below.
+    f->cdsItens->EmptyDataSet();
     for (int n = 1; n <= kLines; ++n) {
       f->cdsItens->Append();
       f->cdsItensCDPRODSOLISUP->SetAsString(productCode(n));
@@ -230,12 +235,12 @@ void BM_ItsRemoteCallsBare(benchmark::State& state) {
 BENCHMARK(BM_ConfirmThroughTheScreen)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(rqm::bench::repetitions(5))
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ItsRemoteCallsBare)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(rqm::bench::repetitions(5))
     ->ReportAggregatesOnly(true);
 
 }  // namespace
