@@ -11,14 +11,16 @@
 #include <unordered_map>
 
 #include "appserver/http/AnswerSink.h"
-#include "appserver/sql/FirebirdStatements.h"
 #include "appserver/sql/SqliteReader.h"
 #include "appserver/sql/WriterQueue.h"
 #include "host/data/FieldTypes.h"
 #include "host/data/RecordPacket.h"
 #include "host/db/DatabaseUrl.h"
+#include "host/db/FirebirdStatements.h"
 
 namespace rqm::appserver {
+
+namespace firebird = db::firebird;
 
 // Prepared statements of one connection, kept across calls: preparing costs more than running
 // a short statement.
