@@ -52,6 +52,7 @@ std::string_view pathOf(std::string_view target) {
 struct AppServer::Impl {
   ServerOptions options;
   std::unique_ptr<ThreadDatabase> database;
+  std::unique_ptr<SoliSupriModule> module;
   std::unique_ptr<RpcEndpoint> endpoint;
   std::unique_ptr<SessionEndpoint> sessions;
   std::unique_ptr<CallGate> gate;
@@ -175,7 +176,8 @@ void AppServer::start() {
     QSqlDatabase::removeDatabase(probeName);
   }
   d.database = std::make_unique<ThreadDatabase>(url);
-  d.endpoint = std::make_unique<RpcEndpoint>(d.options, *d.database);
+  d.module = std::make_unique<SoliSupriModule>(d.options, *d.database);
+  d.endpoint = std::make_unique<RpcEndpoint>(d.module->methods());
   d.sessions = std::make_unique<SessionEndpoint>(d.options, *d.database);
   d.gate = std::make_unique<CallGate>(d.options, *d.database, *d.sessions);
   d.rpcPath = "/rpc/" + kSoliSupriModule.toStdString();

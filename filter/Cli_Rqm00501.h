@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 #include "host/forms/DateEdit.h"
 #include "host/forms/TfrmFiltroPadrao.h"
@@ -46,6 +47,21 @@ struct TFILTRO {
   TOPERAPROV OperAprovacao;
 };
 
+// The criteria of one fetch, as the dialog holds them: the three texts travel by reference and
+// come back as the server leaves them.
+struct TCriteriosFiltro {
+  QString ListaTipoSup;
+  QString ListaFornBenef;
+  QString CodSituacao;
+  QDateTime DataDe;  // invalid: no date
+  QDateTime DataAte;
+};
+
+// Fetches the requests that match the criteria; the dialog's confirm calls it, and a failure
+// passes on through the confirm (the dialog then stays open). The screen gives it: the requests
+// are the screen's, and the dialog knows nothing of where they go.
+using TBuscaFiltro = std::function<void(TCriteriosFiltro&)>;
+
 class TfrmFiltroSoliSupri;
 
 // Unit state, exported by the package under these plain names.
@@ -54,8 +70,9 @@ extern TfrmFiltroSoliSupri* frmFiltroSoliSupri;
 extern TFILTRO Filtro;
 }
 
-// Shows the dialog modally (creating it on first use) and returns once it is closed.
-void CriaFiltroSoliSupri();
+// Shows the dialog modally (creating it on first use) and returns once it is closed; its confirm
+// fetches through `busca`.
+void CriaFiltroSoliSupri(TBuscaFiltro busca);
 
 namespace Cli_Rqm00501 {
 // The unit's start and end, run once per load by the package.

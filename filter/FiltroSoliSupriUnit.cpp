@@ -10,13 +10,14 @@ TfrmFiltroSoliSupri* frmFiltroSoliSupri = nullptr;
 TFILTRO Filtro;
 }
 
-void CriaFiltroSoliSupri() {
+void CriaFiltroSoliSupri(TBuscaFiltro busca) {
   {
     rqm::HourGlass hourGlass;
     rqm::BusyAnimation busy(Application().MainForm(), 1);
     if (!frmFiltroSoliSupri) frmFiltroSoliSupri = Application().CreateForm<TfrmFiltroSoliSupri>();
     busy.hide();
   }
+  frmFiltroSoliSupri->Busca = std::move(busca);
   frmFiltroSoliSupri->ShowModal();
 }
 

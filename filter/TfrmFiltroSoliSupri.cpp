@@ -1,8 +1,7 @@
 // The filter dialog's handlers: creation and activation, the list picks, the situation code
-// text, the checks and the confirm that fetches the requests.
+// text, the checks and the confirm that has the requests fetched.
 #include "filter/TfrmFiltroSoliSupri.h"
 
-#include "filter/Cli_Rqm00501.h"
 #include "host/data/Exceptions.h"
 #include "host/forms/EditMask.h"
 #include "host/forms/TApplication.h"
@@ -10,8 +9,6 @@
 #include "host/services/Consiste.h"
 #include "host/services/Pesqlista.h"
 #include "host/services/Showavi.h"
-#include "screen/Cli_Rqm00500.h"
-#include "screen/TfrmSoliSupri.h"
 
 namespace {
 const QString kPendente = QStringLiteral("_P");
@@ -158,14 +155,28 @@ void TfrmFiltroSoliSupri::sbtConfirmaClick(TObject*) {
   if (rbtFornecedTds->Checked()) ListaFornBenef.clear();
 
   rqm::BusyAnimation busy(Application().MainForm(), 1);
-  frmSoliSupri->Remote.GetFiltroSoliSupri(ListaTipoSup, ListaFornBenef, CodSituacao,
-                                          depDeSol->GetDate(), depAteSol->GetDate(),
-                                          Ambiente::Operador(), *frmSoliSupri->cdsSoliSupri);
+  TCriteriosFiltro criterios = Criterios();
+  Busca(criterios);
+  TomaTextos(criterios);
   busy.hide();
 
   GravaFiltro();
   SetModalResult(mrOk);  // closes the modal showing
   if (!Modal()) Close();
+}
+
+TCriteriosFiltro TfrmFiltroSoliSupri::Criterios() const {
+  return {.ListaTipoSup = ListaTipoSup,
+          .ListaFornBenef = ListaFornBenef,
+          .CodSituacao = CodSituacao,
+          .DataDe = depDeSol->GetDate(),
+          .DataAte = depAteSol->GetDate()};
+}
+
+void TfrmFiltroSoliSupri::TomaTextos(const TCriteriosFiltro& criterios) {
+  ListaTipoSup = criterios.ListaTipoSup;
+  ListaFornBenef = criterios.ListaFornBenef;
+  CodSituacao = criterios.CodSituacao;
 }
 
 void TfrmFiltroSoliSupri::GravaFiltro() {

@@ -1,9 +1,10 @@
 // The request filter dialog: criteria by supply type, beneficiary supplier, request date and
-// situation; its confirm fetches the matching requests into the maintenance screen.
+// situation; its confirm hands them to the fetch it was shown with.
 #pragma once
 
 #include <QString>
 
+#include "filter/Cli_Rqm00501.h"
 #include "filter/FiltroSoliSupriQueries.h"
 #include "host/forms/DateEdit.h"
 #include "host/forms/TBtnPesquisa.h"
@@ -49,6 +50,14 @@ class TfrmFiltroSoliSupri : public TfrmFiltroPadrao {
   QString CodSituacao;
   QString ListaOperBenef;
   QString ListaOperAprov;
+
+  // The working values and the editors' dates as one set of criteria, and the texts of a fetch
+  // taken back as the server left them.
+  TCriteriosFiltro Criterios() const;
+  void TomaTextos(const TCriteriosFiltro& criterios);
+
+  // What the confirm fetches with (CriaFiltroSoliSupri gives it at every showing).
+  TBuscaFiltro Busca;
 
   void FormCreate(TObject* Sender) override;
   void FormActivate(TObject* Sender);

@@ -79,10 +79,16 @@ void TfrmSoliSupri::HabilitaBotao() {
   mnuFormulario->SetEnabled(hasRequests);
   mnuDadosAdic->SetEnabled(hasRequests);
 
-  if (!editing(m.request) && cdsSoliSupri->IsEmpty()) showPage(tshFolhaDados);
+  // A page brought to front from code raises no change event: the page handling runs here.
+  if (!editing(m.request) && cdsSoliSupri->IsEmpty()) {
+    pgcPadrao->SetActivePage(tshFolhaDados);
+    pgcPadraoChange(pgcPadrao);
+  }
   if (m.request == TDataSetState::dsInsert ||
-      (m.request == TDataSetState::dsEdit && pgcPadrao->ActivePage() == tshFolhaDados))
-    showPage(tshFormulario);
+      (m.request == TDataSetState::dsEdit && pgcPadrao->ActivePage() == tshFolhaDados)) {
+    pgcPadrao->SetActivePage(tshFormulario);
+    pgcPadraoChange(pgcPadrao);
+  }
 }
 
 void TfrmSoliSupri::HabilitaCamposEdicao(bool editable) {

@@ -248,6 +248,10 @@ void TfrmSoliSupri::bindHandlers() {
     Bind(lines->FieldByName(QStringLiteral("VRITEMSOLISUP"))->OnChange,
          &F::cdsItensVRITEMSOLISUPChange);
   }
+  // The proposals carry the lines' before-edit and before-post handlers as well. Nothing edits
+  // them; raised by them, the handlers still work on cdsItens.
+  Bind(qryProposta->BeforeEdit, &F::cdsItensBeforeEdit);
+  Bind(qryProposta->BeforePost, &F::cdsItensBeforePost);
   Bind(cdsItens->BeforeDelete, &F::cdsItensBeforeDelete);
   Bind(cdsItens->AfterScroll, &F::cdsItensAfterScroll);
 }

@@ -1,6 +1,5 @@
 // How the screen comes to life and keeps its records current: creation, activation, the filter,
 // moving to a request, page changes and the item panel's focus.
-#include "filter/Cli_Rqm00501.h"
 #include "host/services/Ambiente.h"
 #include "screen/Cli_Rqm00500.h"
 #include "screen/TfrmSoliSupri.h"
@@ -32,7 +31,7 @@ void TfrmSoliSupri::FormCreate(TObject* Sender) {
 void TfrmSoliSupri::FormActivate(TObject*) {
   if (boCreate) {
     boCreate = false;
-    CriaFiltroSoliSupri();
+    abreFiltro();
     if (!cdsSoliSupri->Active()) {
       cdsSoliSupri->CreateDataSet();
       cdsSoliSupri->EmptyDataSet();
@@ -50,7 +49,11 @@ void TfrmSoliSupri::FormActivate(TObject*) {
 }
 
 void TfrmSoliSupri::sbtFiltroClick(TObject*) {
-  CriaFiltroSoliSupri();
+  abreFiltro();
+}
+
+void TfrmSoliSupri::abreFiltro() {
+  CriaFiltroSoliSupri([this](TCriteriosFiltro& criterios) { buscaSolicitacoes(criterios); });
 }
 
 void TfrmSoliSupri::mnuFiltroClick(TObject*) {
@@ -80,8 +83,10 @@ void TfrmSoliSupri::pgcPadraoChange(TObject* Sender) {
   }
 }
 
+// A page changed from code raises no change event, so the page handling runs here.
 void TfrmSoliSupri::mnuDadosAdicClick(TObject*) {
-  showPage(tshDadosAdic);
+  pgcPadrao->SetActivePage(tshDadosAdic);
+  pgcPadraoChange(pgcPadrao);
 }
 
 void TfrmSoliSupri::panGridEnter(TObject*) {

@@ -102,7 +102,7 @@ void TfrmSoliSupri::cdsSoliSupriBeforeInsert(TClientDataSet&) {
 }
 
 void TfrmSoliSupri::cdsSoliSupriNewRecord(TClientDataSet&) {
-  if (pgcPadrao->ActivePage() != tshFormulario) showPage(tshFormulario);
+  pgcPadrao->SetActivePage(tshFormulario);
   cdsSoliSupriIDFATURASOLISUP->SetAsString(QStringLiteral("N"));
   cdsSoliSupriIDREEMBSOLISUPR->SetAsString(QStringLiteral("N"));
   cdsSoliSupriIDTPRECSOLISUPR->SetAsString(QStringLiteral("P"));

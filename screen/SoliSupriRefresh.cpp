@@ -1,5 +1,4 @@
 // The list refreshed with the filter's current criteria, and the e-mail notice.
-#include "filter/Cli_Rqm00501.h"
 #include "filter/TfrmFiltroSoliSupri.h"
 #include "host/services/Ambiente.h"
 #include "host/services/Consiste.h"
@@ -18,27 +17,19 @@ void TfrmSoliSupri::sbtVerificarClick(TObject*) {
   const QString branch = cdsSoliSupriCDFILISOLI->AsString();
   const QString number = cdsSoliSupriNRSOLISUPRI->AsString();
 
-  QString tipos, fornecedores, situacoes;
-  QDateTime de, ate;
   // The dialog's criteria as it holds them, confirmed or not; none before it was ever shown.
-  if (frmFiltroSoliSupri) {
-    TfrmFiltroSoliSupri& f = *frmFiltroSoliSupri;
-    tipos = f.ListaTipoSup;
-    fornecedores = f.ListaFornBenef;
-    situacoes = f.CodSituacao;
-    de = f.depDeSol->GetDate();
-    ate = f.depAteSol->GetDate();
-  }
-  Remote.GetFiltroSoliSupri(tipos, fornecedores, situacoes, de, ate, Ambiente::Operador(),
-                            *cdsSoliSupri);
-  // The texts come back as the server left them, and replace the dialog's.
-  if (frmFiltroSoliSupri) {
-    frmFiltroSoliSupri->ListaTipoSup = tipos;
-    frmFiltroSoliSupri->ListaFornBenef = fornecedores;
-    frmFiltroSoliSupri->CodSituacao = situacoes;
-  }
+  TCriteriosFiltro criterios;
+  if (frmFiltroSoliSupri) criterios = frmFiltroSoliSupri->Criterios();
+  buscaSolicitacoes(criterios);
+  if (frmFiltroSoliSupri) frmFiltroSoliSupri->TomaTextos(criterios);
   cdsSoliSupri->Locate({QStringLiteral("CDFILISOLI"), QStringLiteral("NRSOLISUPRI")},
                        {branch, number}, true);
+}
+
+void TfrmSoliSupri::buscaSolicitacoes(TCriteriosFiltro& criterios) {
+  Remote.GetFiltroSoliSupri(criterios.ListaTipoSup, criterios.ListaFornBenef, criterios.CodSituacao,
+                            criterios.DataDe, criterios.DataAte, Ambiente::Operador(),
+                            *cdsSoliSupri);
 }
 
 void TfrmSoliSupri::btnEmailClick(TObject*) {

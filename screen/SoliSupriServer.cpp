@@ -92,20 +92,25 @@ QString TSoliSupriServer::ConfirmaSoli(TClientDataSet& cdsSoliSupri, TClientData
   rqm::BusyAnimation busy(mainForm_);
   QVariant deltaSoli = pendingDelta(cdsSoliSupri);
   QVariant deltaItens = pendingDelta(cdsItens);
-  // A key of this confirm's own: the server stores a confirm once per key, so the confirm can
-  // be sent again when its answer was lost.
-  const QString confirmKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const QString confirmKey = confirmKeyFor(deltaSoli, deltaItens);
   const auto send = [&] {
     return server().Call(QStringLiteral("ConfirmaSoli"),
                          {TRemoteArg::ByRef(deltaSoli), TRemoteArg::ByRef(deltaItens), confirmKey});
   };
+  QVariant result;
   try {
-    QVariant result;
     try {
       result = send();
     } catch (const rqm::net::NoAnswer&) {
-      result = send();
+      result = send();  // the same key: stored already, the server gives the first answer
     }
+  } catch (...) {
+    cdsSoliSupri.CancelUpdates();
+    keepUnanswered(confirmKey, cdsSoliSupri, cdsItens);
+    throw;
+  }
+  unanswered_.reset();
+  try {
     const QString key = Consiste::CheckResultServ(result, true, 14).toString();
     mergeIfLogged(cdsSoliSupri);
     mergeIfLogged(cdsItens);
@@ -114,6 +119,29 @@ QString TSoliSupriServer::ConfirmaSoli(TClientDataSet& cdsSoliSupri, TClientData
     cdsSoliSupri.CancelUpdates();
     throw;
   }
+}
+
+QString TSoliSupriServer::confirmKeyFor(const QVariant& deltaSoli,
+                                        const QVariant& deltaItens) const {
+  if (unanswered_ && unanswered_->changes == changesOf(deltaSoli, deltaItens))
+    return unanswered_->key;
+  return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// What is left pending after the clean-up (the request's changes undone) is what the next
+// confirm sends when the operator changes nothing more.
+void TSoliSupriServer::keepUnanswered(const QString& key, TClientDataSet& cdsSoliSupri,
+                                      TClientDataSet& cdsItens) {
+  unanswered_ = Unanswered{key, changesOf(pendingDelta(cdsSoliSupri), pendingDelta(cdsItens))};
+}
+
+QByteArray TSoliSupriServer::changesOf(const QVariant& deltaSoli, const QVariant& deltaItens) {
+  QByteArray changes;
+  for (const QVariant* delta : {&deltaSoli, &deltaItens}) {
+    changes += delta->isNull() ? QByteArrayLiteral("null") : delta->value<RecordPacket>().toJson();
+    changes += '\n';
+  }
+  return changes;
 }
 
 QString TSoliSupriServer::EnviaEmail(const QString& CdFiliSoli, const QString& NrSoliSupri,

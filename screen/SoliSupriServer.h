@@ -3,8 +3,10 @@
 // clean-up when it fails.
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 #include "host/data/TClientDataSet.h"
 #include "host/net/TNetConnection.h"
@@ -40,7 +42,7 @@ class TSoliSupriServer {
   void SetSoliSupri(TClientDataSet& cdsSoliSupri);
   // Sends both change logs (null when a set has no change) and returns the stored request's
   // 14-character key; refused: the pending changes of cdsSoliSupri are undone, those of
-  // cdsItens stay.
+  // cdsItens stay. The confirm carries a key of the changes it sends (see confirmKeyFor).
   QString ConfirmaSoli(TClientDataSet& cdsSoliSupri, TClientDataSet& cdsItens);
   // Not checked: "OK" means sent, any other text is the reason it was not.
   QString EnviaEmail(const QString& CdFiliSoli, const QString& NrSoliSupri,
@@ -57,5 +59,20 @@ class TSoliSupriServer {
  private:
   TRemoteServer server();
   void identify();
+
+  // The server stores a keyed confirm once and answers a repeat of its key with the first
+  // answer. A confirm whose answer never came (lost twice, or a transport failure) may have been
+  // stored: its key stays with the changes it left pending, and the next confirm of exactly
+  // those changes sends it again, so that they are not stored twice. Any answer heard - stored
+  // or refused - ends the key; changes that differ get a new one.
+  QString confirmKeyFor(const QVariant& deltaSoli, const QVariant& deltaItens) const;
+  void keepUnanswered(const QString& key, TClientDataSet& cdsSoliSupri, TClientDataSet& cdsItens);
+  static QByteArray changesOf(const QVariant& deltaSoli, const QVariant& deltaItens);
+  struct Unanswered {
+    QString key;
+    QByteArray changes;
+  };
+  std::optional<Unanswered> unanswered_;
+
   TForm* mainForm_;
 };

@@ -39,11 +39,11 @@ void TfrmSoliSupri::recovering(TTabSheet* page, TControl* codeEdit,
   try {
     steps();
   } catch (...) {
-    // The failure that brought us here is the one reported. Showing the page (the additional
-    // one asks the server for the proposal's name) or leaving the focused control (whose own
-    // check may refuse, with its message shown) may fail in turn; the focus then stays.
+    // The failure that brought us here is the one reported. Leaving the focused control (whose
+    // own check may refuse, with its message shown) may fail in turn; the focus then stays. The
+    // page is only made active: no page handling runs, so nothing is asked of the server.
     try {
-      if (pgcPadrao->ActivePage() != page) showPage(page);
+      pgcPadrao->SetActivePage(page);
       codeEdit->SetFocus();
     } catch (...) {
     }
@@ -179,7 +179,7 @@ void TfrmSoliSupri::Vd_Proposta() {
   // A failure of the call or of the server goes on as it is: no page switch, no focus move.
   Remote.getProposta(number->AsString(), *qryProposta);
   if (qryProposta->IsEmpty()) {
-    if (pgcPadrao->ActivePage() != tshDadosAdic) showPage(tshDadosAdic);
+    pgcPadrao->SetActivePage(tshDadosAdic);
     dbeCdProposta->SetFocus();
     Refuse(QStringLiteral("Prop_cad"));
   }

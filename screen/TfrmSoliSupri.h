@@ -4,6 +4,7 @@
 // items, item rules, presentation).
 #pragma once
 
+#include "filter/Cli_Rqm00501.h"
 #include "host/forms/DBCtrls.h"
 #include "host/forms/TAction.h"
 #include "host/forms/TBtnPesquisa.h"
@@ -243,6 +244,9 @@ class TfrmSoliSupri : public TfrmPadrao, public TSoliSupriQueries {
 
   // List refresh and e-mail notice (SoliSupriRefresh.cpp).
   void sbtVerificarClick(TObject* Sender) override;
+  // GetFiltroSoliSupri with the criteria: its answer becomes the whole list. The filter dialog's
+  // confirm fetches through it.
+  void buscaSolicitacoes(TCriteriosFiltro& criterios);
   void btnEmailClick(TObject* Sender) override;
 
   // Item entry (SoliSupriItems.cpp).
@@ -300,6 +304,9 @@ class TfrmSoliSupri : public TfrmPadrao, public TSoliSupriQueries {
   void declareCatalogue();
   void declareLayout();
   void bindHandlers();
+
+  // Lifecycle (SoliSupriLifecycle.cpp): the filter dialog, fetching into the list.
+  void abreFiltro();
 
   // Record operations (SoliSupriOperations.cpp).
   // The period of use at saving: both dates or none, the first not after the last.

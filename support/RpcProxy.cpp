@@ -10,19 +10,31 @@ namespace rqm::harness {
 
 namespace {
 
-// The JSON-RPC methods of a request body, a batch giving several.
-QStringList methodsOf(const std::string& body) {
+// The JSON-RPC calls of a request body, a batch giving several.
+QJsonArray callsOf(const std::string& body) {
   const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body));
-  QStringList methods;
-  const QJsonArray calls = document.isArray() ? document.array() : QJsonArray{document.object()};
-  for (const QJsonValue& call : calls)
-    methods.append(call.toObject().value(QStringLiteral("method")).toString());
-  return methods;
+  return document.isArray() ? document.array() : QJsonArray{document.object()};
 }
 
 void refuseWith503(httplib::Response& response) {
   response.status = 503;
   response.set_content("refused by the test's proxy", "text/plain");
+}
+
+void loseWith502(httplib::Response& response) {
+  response.status = 502;
+  response.set_content("answer lost by the test's proxy", "text/plain");
+}
+
+// Counts one call of `method` (then one of any method) against the rules of `rules`, the first
+// rule that takes it using it up.
+template <typename Rules, typename Takes>
+bool applies(Rules& rules, const QString& method, Takes takes) {
+  for (const QString& key : {method, QString()}) {
+    auto it = rules.find(key);
+    if (it != rules.end() && takes(it.value())) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -32,18 +44,28 @@ RpcProxy::RpcProxy(int serverPort) : server_(std::make_unique<httplib::Server>()
   auto forward = [this](const httplib::Request& request, httplib::Response& response) {
     std::lock_guard lock(mutex_);
     // Sign-ins pass as a network that is up lets them; the calls of the module are recorded.
+    bool lost = false;
     if (request.method == "POST" && request.path.rfind("/rpc/", 0) == 0) {
-      const QStringList methods = methodsOf(request.body);
-      calls_.append(methods);
       bool refused = down_;
-      for (const QString& method : methods) {
-        for (const QString& key : {method, QString()}) {
-          auto it = refusals_.find(key);
-          if (!refused && it != refusals_.end() && it.value() > 0) {
-            --it.value();
-            refused = true;
+      for (const QJsonValue& call : callsOf(request.body)) {
+        const QString method = call.toObject().value(QStringLiteral("method")).toString();
+        calls_.append(method);
+        params_.append(call.toObject().value(QStringLiteral("params")).toArray());
+        if (refused) continue;
+        refused = applies(refusals_, method, [](Refusal& r) {
+          if (r.times == 0) return false;
+          if (r.passing > 0) {
+            --r.passing;
+            return false;
           }
-        }
+          --r.times;
+          return true;
+        });
+        lost = lost || applies(lostAnswers_, method, [](int& left) {
+                 if (left == 0) return false;
+                 --left;
+                 return true;
+               });
       }
       if (refused) return refuseWith503(response);
     } else if (down_) {
@@ -60,6 +82,7 @@ RpcProxy::RpcProxy(int serverPort) : server_(std::make_unique<httplib::Server>()
                               contentType.empty() ? "application/json" : contentType)
             : upstream_->Get(request.path, headers);
     if (!answer) return refuseWith503(response);
+    if (lost) return loseWith502(response);
     response.status = answer->status;
     response.set_content(answer->body, answer->get_header_value("Content-Type"));
   };
@@ -97,14 +120,30 @@ int RpcProxy::callCount(const QString& method) const {
   return int(calls_.count(method));
 }
 
+QList<QJsonArray> RpcProxy::params(const QString& method) const {
+  std::lock_guard lock(mutex_);
+  QList<QJsonArray> found;
+  for (qsizetype i = 0; i < calls_.size(); ++i)
+    if (calls_[i] == method) found.append(params_[i]);
+  return found;
+}
+
 void RpcProxy::clearCalls() {
   std::lock_guard lock(mutex_);
   calls_.clear();
+  params_.clear();
 }
 
-void RpcProxy::refuse(const QString& method, int times) {
+void RpcProxy::refuse(const QString& method, int times, int passing) {
   std::lock_guard lock(mutex_);
-  refusals_[method] += times;
+  Refusal& refusal = refusals_[method];
+  refusal.passing += passing;
+  refusal.times += times;
+}
+
+void RpcProxy::loseAnswers(const QString& method, int times) {
+  std::lock_guard lock(mutex_);
+  lostAnswers_[method] += times;
 }
 
 void RpcProxy::setDown(bool down) {

@@ -103,13 +103,6 @@ const Reference* referenceOf(const QString& column) {
   return nullptr;
 }
 
-QString columnList(const QList<StoredColumn>& columns) {
-  QStringList names;
-  for (const StoredColumn& column : columns)
-    names.append(column.name);
-  return names.join(QLatin1Char(','));
-}
-
 }  // namespace
 
 DeltaApplier::DeltaApplier(Sql& sql, RequestNumbers& numbers, QString operatorCode, QDateTime now)
@@ -169,10 +162,8 @@ void DeltaApplier::applyRequest(const RecordPacket& delta, const DeltaRow& row, 
     if (stored.value(kSituation).toString() != QLatin1String("P"))
       throw Refusal(QStringLiteral("%1 não está pendente e não pode ser excluída.").arg(what));
     checkMayChange(stored, key);
-    sql_.run(QStringLiteral("DELETE FROM ITEMSOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?"),
-             {key.branch, key.number});
-    sql_.run(QStringLiteral("DELETE FROM SOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?"),
-             {key.branch, key.number});
+    sql_.run(itemStatements().deleteWhere({kBranch, kNumber}), {key.branch, key.number});
+    sql_.run(requestStatements().deleteWhere(), {key.branch, key.number});
     requestCache_.remove(key.text());
     return;
   }
@@ -180,7 +171,7 @@ void DeltaApplier::applyRequest(const RecordPacket& delta, const DeltaRow& row, 
   checkMayChange(stored, key);
   checkWidths(delta, row.values, requestColumns());
   checkReferences(delta, row, false);
-  QStringList assignments;
+  QStringList changed;
   QVariantList values;
   for (const StoredColumn& column : requestColumns()) {
     const int index = delta.fieldIndex(column.name);
@@ -191,14 +182,12 @@ void DeltaApplier::applyRequest(const RecordPacket& delta, const DeltaRow& row, 
     if (column.role != ColumnRole::Client)
       throw Refusal(
           QStringLiteral("O campo %1 de uma solicitação não pode ser alterado.").arg(column.name));
-    assignments.append(column.name + QStringLiteral(" = ?"));
+    changed.append(column.name);
     values.append(sql_.bindable(column.type, after));
   }
-  if (assignments.isEmpty()) return;
+  if (changed.isEmpty()) return;
   values << key.branch << key.number;
-  sql_.run(QStringLiteral("UPDATE SOLISUPRI SET %1 WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?")
-               .arg(assignments.join(QStringLiteral(", "))),
-           values);
+  sql_.run(requestStatements().updateByKey(changed), values);
   requestCache_.remove(key.text());
 }
 
@@ -253,10 +242,7 @@ DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta, 
     names.append(column.name);
     bound.append(sql_.bindable(column.type, value));
   }
-  sql_.run(QStringLiteral("INSERT INTO SOLISUPRI (%1) VALUES (%2)")
-               .arg(names.join(QLatin1Char(',')),
-                    QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-           bound);
+  sql_.run(requestStatements().insert(names), bound);
   newRequests_.append(key);
   return key;
 }
@@ -318,10 +304,7 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
       else
         bound.append(sql_.bindable(column.type, valueOf(delta, row.values, column.name)));
     }
-    sql_.run(QStringLiteral("INSERT INTO ITEMSOLISUPRI (%1) VALUES (%2)")
-                 .arg(names.join(QLatin1Char(',')),
-                      QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-             bound);
+    sql_.run(itemStatements().insert(names), bound);
     return;
   }
 
@@ -329,9 +312,7 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
   if (!stored) throw Refusal(QStringLiteral("%1 não existe mais.").arg(what));
   checkUnchanged(delta, row.original, *stored, itemColumns(), what);
   if (row.state == TRowState::Deleted) {
-    sql_.run(QStringLiteral("DELETE FROM ITEMSOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ? "
-                            "AND CDPRODSOLISUP = ?"),
-             {key.branch, key.number, product});
+    sql_.run(itemStatements().deleteWhere(), {key.branch, key.number, product});
     return;
   }
   checkWidths(delta, row.values, itemColumns());
@@ -343,29 +324,24 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
   if (newProduct != product && loadItem(key, newProduct))
     throw Refusal(QStringLiteral("O produto %1 já consta da solicitação %2/%3.")
                       .arg(newProduct, key.branch, key.number));
-  QStringList assignments;
+  QStringList changed;
   QVariantList values;
   for (const StoredColumn& column : itemColumns()) {
     const int index = delta.fieldIndex(column.name);
     if (index < 0 || column.name == kBranch || column.name == kNumber) continue;
     const QVariant after = row.values.value(delta.fields, index);
     if (sameValue(column.type, row.original.value(delta.fields, index), after)) continue;
-    assignments.append(column.name + QStringLiteral(" = ?"));
+    changed.append(column.name);
     values.append(sql_.bindable(column.type, after));
   }
-  if (assignments.isEmpty()) return;
+  if (changed.isEmpty()) return;
   values << key.branch << key.number << product;
-  sql_.run(QStringLiteral("UPDATE ITEMSOLISUPRI SET %1 WHERE CDFILISOLI = ? AND NRSOLISUPRI = ? "
-                          "AND CDPRODSOLISUP = ?")
-               .arg(assignments.join(QStringLiteral(", "))),
-           values);
+  sql_.run(itemStatements().updateByKey(changed), values);
 }
 
 std::optional<DeltaApplier::Stored> DeltaApplier::loadRequest(const RequestKey& key) {
-  Statement query =
-      sql_.run(QStringLiteral("SELECT %1 FROM SOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?")
-                   .arg(columnList(requestColumns())),
-               {key.branch, key.number});
+  static const QString select = requestStatements().selectByKey(namesOf(requestColumns()));
+  Statement query = sql_.run(select, {key.branch, key.number});
   if (!query.next()) return std::nullopt;
   Stored stored;
   for (int i = 0; i < requestColumns().size(); ++i)
@@ -376,10 +352,8 @@ std::optional<DeltaApplier::Stored> DeltaApplier::loadRequest(const RequestKey& 
 
 std::optional<DeltaApplier::Stored> DeltaApplier::loadItem(const RequestKey& key,
                                                            const QString& product) {
-  Statement query = sql_.run(QStringLiteral("SELECT %1 FROM ITEMSOLISUPRI WHERE CDFILISOLI = ? AND "
-                                            "NRSOLISUPRI = ? AND CDPRODSOLISUP = ?")
-                                 .arg(columnList(itemColumns())),
-                             {key.branch, key.number, product});
+  static const QString select = itemStatements().selectByKey(namesOf(itemColumns()));
+  Statement query = sql_.run(select, {key.branch, key.number, product});
   if (!query.next()) return std::nullopt;
   Stored stored;
   for (int i = 0; i < itemColumns().size(); ++i)

@@ -1,54 +1,99 @@
 #include "appserver/module/PacketLayouts.h"
 
+#include "appserver/sql/ColumnFields.h"
+#include "db/Tables.h"
+
 namespace rqm::appserver {
 
 namespace {
 
-FieldDef text(const char* name, int size) {
-  return {QString::fromLatin1(name), TFieldType::ftString, size};
+// A field carrying a column of a table, under the column's name or another.
+FieldDef stored(const char* table, const char* column, const char* name = nullptr) {
+  return fieldDef(schema::table(QString::fromLatin1(table)).column(QString::fromLatin1(column)),
+                  name ? QString::fromLatin1(name) : QString());
 }
-FieldDef number(const char* name) {
-  return {QString::fromLatin1(name), TFieldType::ftFloat, 0};
+FieldDef request(const char* column) {
+  return stored("SOLISUPRI", column);
 }
-FieldDef date(const char* name) {
-  return {QString::fromLatin1(name), TFieldType::ftDateTime, 0};
+FieldDef item(const char* column) {
+  return stored("ITEMSOLISUPRI", column);
+}
+// A one-letter field the screen computes; the server sends it null.
+FieldDef flag(const char* name) {
+  return {QString::fromLatin1(name), TFieldType::ftString, 1};
 }
 
 }  // namespace
 
 const FieldDefs& requestFields() {
-  static const FieldDefs fields{
-      text("CDFILISOLI", 4),      text("NMFILISOLI", 30),     text("NRSOLISUPRI", 10),
-      text("CDFILAPROVSOLI", 4),  text("NMFILAPROVSOLI", 30), text("IDSITUSOLISUP", 1),
-      text("CDCENTCUST", 4),      text("NMCENTCUST", 40),     text("IDACERTOSOLISUP", 1),
-      text("CDTIPOSUPRI", 3),     text("SOLICITANTE", 1),     text("NMTIPOSUPRI", 50),
-      text("CDOPERSOLI", 12),     text("NMOPERSOLI", 40),     date("DTSOLISUPRI"),
-      text("CDFORNBENEF", 21),    text("NMFANTFORN", 40),     date("DTINIUTILIZASUP"),
-      date("DTFINUTILIZASUP"),    text("IDFATURASOLISUP", 1), text("CDCLIENTE", 21),
-      text("NMFANTCLIE", 50),     text("NRVERPROPFAS", 2),    text("CDTIPOSERV", 3),
-      text("NRSERVPROP", 3),      number("VRAPROVADOSUP"),    text("CDBANCDEST", 3),
-      text("CDAGENDEST", 5),      text("CDCCORDEST", 16),     text("NRSOLISUPPREST", 10),
-      text("NRPRESTACONTA", 10),  text("BENEFICIARIO", 1),    text("DSOBSSOLISUP", 2000),
-      text("NRPROPOSFAS", 20),    text("NMRAZSOCFORN", 40),   text("NRINSJURFORN", 20),
-      text("NMRAZSOCCLIE", 50),   text("NRINSJURCLIE", 20),   text("IDTPIJURFORN", 1),
-      text("IDREEMBSOLISUPR", 1), text("IDTPRECSOLISUPR", 1), date("DTCONCPRESTCONT"),
-      date("DTLIBESOLISUPRI"),    text("INFOSOLISUPRI", 50)};
+  static const FieldDefs fields{request("CDFILISOLI"),
+                                stored("FILIAL", "NMFILIAL", "NMFILISOLI"),
+                                request("NRSOLISUPRI"),
+                                request("CDFILAPROVSOLI"),
+                                stored("FILIAL", "NMFILIAL", "NMFILAPROVSOLI"),
+                                request("IDSITUSOLISUP"),
+                                request("CDCENTCUST"),
+                                stored("CENTCUST", "NMCENTCUST"),
+                                request("IDACERTOSOLISUP"),
+                                request("CDTIPOSUPRI"),
+                                flag("SOLICITANTE"),
+                                stored("TIPOSUPRI", "NMTIPOSUPRI"),
+                                request("CDOPERSOLI"),
+                                stored("OPERADOR", "NMOPERADOR", "NMOPERSOLI"),
+                                request("DTSOLISUPRI"),
+                                request("CDFORNBENEF"),
+                                stored("FORNECEDOR", "NMFANTFORN"),
+                                request("DTINIUTILIZASUP"),
+                                request("DTFINUTILIZASUP"),
+                                request("IDFATURASOLISUP"),
+                                request("CDCLIENTE"),
+                                stored("CLIENTE", "NMFANTCLIE"),
+                                request("NRVERPROPFAS"),
+                                request("CDTIPOSERV"),
+                                request("NRSERVPROP"),
+                                request("VRAPROVADOSUP"),
+                                request("CDBANCDEST"),
+                                request("CDAGENDEST"),
+                                request("CDCCORDEST"),
+                                request("NRSOLISUPPREST"),
+                                request("NRPRESTACONTA"),
+                                flag("BENEFICIARIO"),
+                                request("DSOBSSOLISUP"),
+                                request("NRPROPOSFAS"),
+                                stored("FORNECEDOR", "NMRAZSOCFORN"),
+                                stored("FORNECEDOR", "NRINSJURFORN"),
+                                stored("CLIENTE", "NMRAZSOCCLIE"),
+                                stored("CLIENTE", "NRINSJURCLIE"),
+                                stored("FORNECEDOR", "IDTPIJURFORN"),
+                                request("IDREEMBSOLISUPR"),
+                                request("IDTPRECSOLISUPR"),
+                                request("DTCONCPRESTCONT"),
+                                request("DTLIBESOLISUPRI"),
+                                request("INFOSOLISUPRI")};
   return fields;
 }
 
 const FieldDefs& itemFields() {
-  static const FieldDefs fields{
-      text("SGUNIDADE", 10),     text("CDFILISOLI", 4),     text("NRSOLISUPRI", 10),
-      text("CDPRODSOLISUP", 10), text("CDARVPROD", 20),     text("NMPRODUTO", 50),
-      number("QTPRODSOLISUP"),   text("NMFORNSOLISUP", 50), number("VRLIMITESOLISUP"),
-      number("VRITEMSOLISUP"),   number("VRTOTAL"),         text("IDREEMBVRPROD", 1)};
+  static const FieldDefs fields{stored("PRODUTO", "SGUNIDADE"),
+                                item("CDFILISOLI"),
+                                item("NRSOLISUPRI"),
+                                item("CDPRODSOLISUP"),
+                                stored("PRODUTO", "CDARVPROD"),
+                                stored("PRODUTO", "NMPRODUTO"),
+                                item("QTPRODSOLISUP"),
+                                item("NMFORNSOLISUP"),
+                                item("VRLIMITESOLISUP"),
+                                item("VRITEMSOLISUP"),
+                                item("VRTOTAL"),
+                                item("IDREEMBVRPROD")};
   return fields;
 }
 
 const FieldDefs& proposalFields() {
-  static const FieldDefs fields{text("NRPROPOSFAS", 20), text("NRVERPROPFAS", 2),
-                                text("CDTIPOSERV", 3), text("NMTIPOSERV", 80),
-                                text("NRSERVPROP", 3)};
+  static const FieldDefs fields{
+      stored("PROPOSTAFAS", "NRPROPOSFAS"), stored("PROPOSTAFAS", "NRVERPROPFAS"),
+      stored("PROPOSTAFAS", "CDTIPOSERV"), stored("TIPOSERV", "NMTIPOSERV"),
+      stored("PROPOSTAFAS", "NRSERVPROP")};
   return fields;
 }
 

@@ -1,4 +1,6 @@
-// The field lists of the packets the remote module sends: requests, item lines, proposals.
+// The field lists of the packets the remote module sends: requests, item lines, proposals,
+// each field a column of the module's table definition (db/Tables.h) but for the two flags the
+// screen computes.
 #pragma once
 
 #include "host/data/FieldTypes.h"

@@ -12,6 +12,7 @@
 #include "appserver/module/FilterTexts.h"
 #include "appserver/module/MailNotice.h"
 #include "appserver/module/RequestReader.h"
+#include "appserver/module/ResultValue.h"
 #include "appserver/rpc/Refusal.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppServer)
@@ -21,26 +22,6 @@ namespace rqm::appserver {
 namespace {
 
 constexpr int kMaxListKeys = 1000;
-
-// The result envelope; a packet goes in as the codec writes it, never through a JSON tree.
-QByteArray success(const QByteArray& payloadJson) {
-  return "{\"ok\":true,\"payload\":" + payloadJson + ",\"message\":\"\"}";
-}
-// A success whose payload is a packet that `write` puts straight onto `out`.
-void successWith(QByteArray& out, const std::function<void(QByteArray&)>& write) {
-  out += "{\"ok\":true,\"payload\":";
-  write(out);
-  out += ",\"message\":\"\"}";
-}
-QByteArray success(const QJsonValue& payload) {
-  return success(jsonText(payload));
-}
-
-QByteArray failure(const QString& message) {
-  return jsonText(QJsonObject{{QStringLiteral("ok"), false},
-                              {QStringLiteral("payload"), QJsonValue::Null},
-                              {QStringLiteral("message"), message}});
-}
 
 [[noreturn]] void wrongArgument(int index, const QString& expected) {
   throw RpcFault(rpc::kInvalidParams,
@@ -98,17 +79,6 @@ void requireOperator(const CallContext& context) {
     throw Refusal(QStringLiteral("A chamada não informa o operador (cabeçalho X-Rqm-Operator)."));
 }
 
-// A method appends its result value onto `out`.
-using Handler = std::function<void(const RpcArguments&, CallContext&, QByteArray& out)>;
-
-struct Method {
-  QString name;
-  int arity;
-  QList<int> byReference;
-  Handler handler;
-  int optionalTrailing = 0;  // arguments after `arity` a caller may leave out
-};
-
 qint64 nowSeconds(const CallContext& context) {
   return context.options.clock().toSecsSinceEpoch();
 }
@@ -125,7 +95,7 @@ bool mayRead(CallContext& context, const QString& branch, const QString& number)
   return visibility == RequestReader::Visibility::Visible;
 }
 
-void getFiltroSoliSupri(const RpcArguments& params, CallContext& context, QByteArray& out) {
+Outcome getFiltroSoliSupri(const RpcArguments& params, CallContext& context, QByteArray& out) {
   RequestFilter filter;
   const QString types = text(params, 0), suppliers = text(params, 1), situations = text(params, 2);
   filter.from = date(params, 3);
@@ -141,32 +111,35 @@ void getFiltroSoliSupri(const RpcArguments& params, CallContext& context, QByteA
   if (filter.supplyTypes.size() > kMaxListKeys || filter.suppliers.size() > kMaxListKeys)
     throw Refusal(
         QStringLiteral("Escolha no máximo %1 itens em cada lista do filtro.").arg(kMaxListKeys));
-  successWith(out, [&](QByteArray& o) { RequestReader(context.sql).requests(filter, o); });
+  appendSuccessValue(out, [&](QByteArray& o) { RequestReader(context.sql).requests(filter, o); });
+  return Outcome::ok();
 }
 
-void getItens(const RpcArguments& params, CallContext& context, QByteArray& out) {
+Outcome getItens(const RpcArguments& params, CallContext& context, QByteArray& out) {
   const QString branch = key(params, 0, 4, "CDFILISOLI");
   const QString number = key(params, 1, 10, "NRSOLISUPRI");
   // A request the operator's filter would not list is refused; one that does not exist has none.
   const bool readable = (branch.isEmpty() && number.isEmpty()) || mayRead(context, branch, number);
-  successWith(out, [&](QByteArray& o) {
+  appendSuccessValue(out, [&](QByteArray& o) {
     if (readable)
       RequestReader(context.sql).items(branch, number, o);
     else
       RequestReader(context.sql).items({}, {}, o);
   });
+  return Outcome::ok();
 }
 
-void getProposta(const RpcArguments& params, CallContext& context, QByteArray& out) {
+Outcome getProposta(const RpcArguments& params, CallContext& context, QByteArray& out) {
   const QString number = key(params, 0, 20, "NRPROPOSFAS");
   // Proposals are reference data that a new request picks from: any signed-in operator reads them.
   requireOperator(context);
-  successWith(out, [&](QByteArray& o) { RequestReader(context.sql).proposals(number, o); });
+  appendSuccessValue(out, [&](QByteArray& o) { RequestReader(context.sql).proposals(number, o); });
+  return Outcome::ok();
 }
 
 QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& requests,
                        const std::optional<RecordPacket>& items) {
-  if (!requests && !items) return success(QJsonValue(QString()));
+  if (!requests && !items) return successValue(QJsonValue(QString()));
   requireOperator(context);
   QString key;
   context.sql.inTransaction([&] {
@@ -174,68 +147,81 @@ QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& 
                          context.options.clock());
     key = applier.apply(requests ? &*requests : nullptr, items ? &*items : nullptr);
   });
-  return success(QJsonValue(key));
+  return successValue(QJsonValue(key));
+}
+
+// The outcome of a keyed confirm's stored first answer; its value when that was a success.
+Outcome replay(const QByteArray& stored, QByteArray& out) {
+  Outcome outcome = outcomeOfStored(stored);
+  if (outcome.isOk()) out += stored;
+  return outcome;
 }
 
 // A confirm with a key (third argument) is applied once: the same key again returns the answer
 // stored with it, whichever instance stored it. Database failures store nothing, so that the
 // repeat may succeed.
-QByteArray keyedConfirm(CallContext& context, const QString& confirmKey,
-                        const std::optional<RecordPacket>& requests,
-                        const std::optional<RecordPacket>& items) {
+Outcome keyedConfirm(CallContext& context, const QString& confirmKey,
+                     const std::optional<RecordPacket>& requests,
+                     const std::optional<RecordPacket>& items, QByteArray& out) {
   ConfirmKeys::checkKey(confirmKey);
   requireOperator(context);
   ConfirmKeys keys(context.sql, nowSeconds(context));
-  if (auto first = keys.answerOf(confirmKey, context.operatorCode)) return *first;
-  QByteArray answer;
+  if (auto first = keys.answerOf(confirmKey, context.operatorCode)) return replay(*first, out);
+  QString refusal;
   try {
+    QByteArray answer;
     context.sql.inTransaction([&] {
       DeltaApplier applier(context.sql, context.numbers, context.operatorCode,
                            context.options.clock());
-      answer = success(
+      answer = successValue(
           QJsonValue(applier.apply(requests ? &*requests : nullptr, items ? &*items : nullptr)));
       keys.store(confirmKey, context.operatorCode, answer);
     });
-    return answer;
-  } catch (const Refusal& refusal) {
-    answer = failure(refusal.Message().left(ConfirmKeys::kMaxAnswer / 4));
+    out += answer;
+    return Outcome::ok();
+  } catch (const Refusal& refused) {
+    refusal = refused.Message().left(ConfirmKeys::kMaxAnswer / 4);
   } catch (const DatabaseFailure&) {
     // A repeat that ran alongside the first stored its key first: its answer is the answer.
-    if (auto first = keys.answerOf(confirmKey, context.operatorCode)) return *first;
+    if (auto first = keys.answerOf(confirmKey, context.operatorCode)) return replay(*first, out);
     throw;
   }
   try {
-    keys.store(confirmKey, context.operatorCode, answer);
+    keys.store(confirmKey, context.operatorCode, failureValue(refusal));
   } catch (const DatabaseFailure&) {
-    if (auto first = keys.answerOf(confirmKey, context.operatorCode)) return *first;
+    if (auto first = keys.answerOf(confirmKey, context.operatorCode)) return replay(*first, out);
     throw;
   }
-  return answer;
+  return Outcome::refused(refusal);
 }
 
-void confirmaSoli(const RpcArguments& params, CallContext& context, QByteArray& out) {
+Outcome confirmaSoli(const RpcArguments& params, CallContext& context, QByteArray& out) {
   const auto requests = packet(params, 0), items = packet(params, 1);
   const QString confirmKey = params.size() > 2 ? text(params, 2) : QString();
-  out += confirmKey.isEmpty() || (!requests && !items)
-             ? applyDeltas(context, requests, items)
-             : keyedConfirm(context, confirmKey, requests, items);
+  if (!confirmKey.isEmpty() && (requests || items))
+    return keyedConfirm(context, confirmKey, requests, items, out);
+  out += applyDeltas(context, requests, items);
+  return Outcome::ok();
 }
 
-void setSoliSupri(const RpcArguments& params, CallContext& context, QByteArray& out) {
+Outcome setSoliSupri(const RpcArguments& params, CallContext& context, QByteArray& out) {
   auto delta = packet(params, 0);
-  if (!delta) throw Refusal(QStringLiteral("Nenhuma alteração de solicitações foi enviada."));
+  if (!delta)
+    return Outcome::refused(QStringLiteral("Nenhuma alteração de solicitações foi enviada."));
   applyDeltas(context, delta, std::nullopt);
-  out += success(QJsonValue(QJsonValue::Null));
+  out += successValue(QJsonValue(QJsonValue::Null));
+  return Outcome::ok();
 }
 
-void setItens(const RpcArguments& params, CallContext& context, QByteArray& out) {
+Outcome setItens(const RpcArguments& params, CallContext& context, QByteArray& out) {
   auto delta = packet(params, 0);
-  if (!delta) throw Refusal(QStringLiteral("Nenhuma alteração de itens foi enviada."));
+  if (!delta) return Outcome::refused(QStringLiteral("Nenhuma alteração de itens foi enviada."));
   applyDeltas(context, std::nullopt, delta);
-  out += success(QJsonValue(QJsonValue::Null));
+  out += successValue(QJsonValue(QJsonValue::Null));
+  return Outcome::ok();
 }
 
-void enviaEmail(const RpcArguments& params, CallContext& context, QByteArray& out) {
+Outcome enviaEmail(const RpcArguments& params, CallContext& context, QByteArray& out) {
   NoticeArgs args;
   args.branch = key(params, 0, 4, "CDFILISOLI");
   args.number = key(params, 1, 10, "NRSOLISUPRI");
@@ -251,95 +237,61 @@ void enviaEmail(const RpcArguments& params, CallContext& context, QByteArray& ou
                       "O limite de %1 avisos por e-mail foi atingido. Tente de novo em %2 minutos.")
                       .arg(access.noticesPerWindow)
                       .arg((limits.secondsLeft(counter, access.noticeWindowSeconds) + 59) / 60));
-  out +=
-      jsonText(MailNotice(context.sql, context.options.mail, context.options.clock()).send(args));
+  const QString sent =
+      MailNotice(context.sql, context.options.mail, context.options.clock()).send(args);
+  if (sent != QLatin1String("OK")) return Outcome::refused(sent);
+  out += jsonText(sent);
+  return Outcome::ok();
 }
 
-const QList<Method>& methods() {
-  static const QList<Method> table{
-      {QStringLiteral("GetFiltroSoliSupri"), 6, {0, 1, 2}, getFiltroSoliSupri},
-      {QStringLiteral("getItens"), 2, {}, getItens},
-      {QStringLiteral("SetSoliSupri"), 1, {}, setSoliSupri},
-      {QStringLiteral("ConfirmaSoli"), 2, {0, 1}, confirmaSoli, 1},
-      {QStringLiteral("EnviaEmail"), 5, {}, enviaEmail},
-      {QStringLiteral("getProposta"), 1, {}, getProposta},
-      {QStringLiteral("SetItens"), 1, {}, setItens}};
-  return table;
+// Refusals and failures of the notice are a plain text; of the other methods a failure result.
+QByteArray noticeFailure(const QString& message) {
+  return jsonText(message);
 }
 
 }  // namespace
 
-QByteArray jsonText(const QJsonValue& value) {
-  if (value.isObject()) return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-  if (value.isArray()) return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-  const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-  return wrapped.mid(1, wrapped.size() - 2);
-}
-
-bool SoliSupriModule::has(const QString& method) {
-  for (const Method& m : methods())
-    if (m.name == method) return true;
-  return false;
-}
-
-MethodAnswer SoliSupriModule::call(const QString& name, const RpcArguments& params,
-                                   CallContext& context, QByteArray& value) {
-  const Method* method = nullptr;
-  for (const Method& m : methods())
-    if (m.name == name) method = &m;
-  if (!method)
-    throw RpcFault(rpc::kMethodNotFound, QStringLiteral("method not found: %1").arg(name));
-  if (params.size() < method->arity || params.size() > method->arity + method->optionalTrailing)
-    throw RpcFault(
-        rpc::kInvalidParams,
-        QStringLiteral("%1 takes %2 arguments, %3 given")
-            .arg(name)
-            .arg(method->optionalTrailing ? QStringLiteral("%1 or %2")
-                                                .arg(method->arity)
-                                                .arg(method->arity + method->optionalTrailing)
-                                          : QString::number(method->arity))
-            .arg(params.size()));
-  MethodAnswer answer;
-  // By-reference arguments go back as they came (the method leaves them as they are).
-  answer.out = "[";
-  for (int i = 0; i < params.size(); ++i) {
-    if (i) answer.out += ',';
-    if (method->byReference.contains(i))
-      answer.out.append(params.json(i).data(), params.json(i).size());
-    else
-      answer.out += "null";
-  }
-  answer.out += ']';
-  const bool isMail = name == QLatin1String("EnviaEmail");
-  const qsizetype start = value.size();
-  // A failure replaces whatever the method had written.
-  const auto fail = [&](const QString& message) {
-    value.truncate(start);
-    value += isMail ? jsonText(message) : failure(message);
+SoliSupriModule::SoliSupriModule(const ServerOptions& options, ThreadDatabase& database)
+    : options_(options), database_(database), numbers_(options.numberBlock) {
+  const auto add = [this](const char* name, int arity, QList<int> byReference, Handler handler,
+                          int optionalTrailing = 0,
+                          RpcMethod::FailureValue failure = failureValue) {
+    methods_.add({QString::fromLatin1(name), arity, optionalTrailing, std::move(byReference),
+                  bind(QString::fromLatin1(name), handler), std::move(failure)});
   };
-  try {
-    method->handler(params, context, value);
-    const QByteArrayView written = QByteArrayView(value).sliced(start);
-    const bool refused =
-        isMail ? written != QByteArrayView("\"OK\"") : written.startsWith("{\"ok\":false");
-    answer.outcome = refused ? QStringLiteral("refused") : QStringLiteral("ok");
-  } catch (const Refusal& refusal) {
-    fail(refusal.Message());
-    answer.outcome = QStringLiteral("refused");
-  } catch (const RpcFault&) {
-    throw;
-  } catch (const DatabaseFailure& e) {
-    qCWarning(lcAppServer).noquote() << name << "database failure:" << e.Message();
-    const QString message =
-        QStringLiteral("Erro no banco de dados do servidor de aplicação: %1").arg(e.Message());
-    fail(message);
-    answer.outcome = QStringLiteral("failed");
-  } catch (const Exception& e) {
-    qCWarning(lcAppServer).noquote() << name << "failure:" << e.Message();
-    fail(e.Message());
-    answer.outcome = QStringLiteral("failed");
-  }
-  return answer;
+  add("GetFiltroSoliSupri", 6, {0, 1, 2}, getFiltroSoliSupri);
+  add("getItens", 2, {}, getItens);
+  add("SetSoliSupri", 1, {}, setSoliSupri);
+  add("ConfirmaSoli", 2, {0, 1}, confirmaSoli, 1);
+  add("EnviaEmail", 5, {}, enviaEmail, 0, noticeFailure);
+  add("getProposta", 1, {}, getProposta);
+  add("SetItens", 1, {}, setItens);
+}
+
+RpcMethod::Handler SoliSupriModule::bind(const QString& name, Handler handler) {
+  return [this, name, handler](const RpcArguments& params, const CallInfo& call,
+                               QByteArray& value) -> Outcome {
+    // The thread's kept statements (SQLite, Firebird) and its reads' shared transaction. A
+    // database that cannot be opened fails the call itself, not as a result.
+    Sql sql(database_.connection(), database_.dialect(), &database_.statements(),
+            &database_.writer());
+    sql.streamTo(call.sink, call.chunkBytes);
+    CallContext context{sql, call.operatorCode, options_, numbers_};
+    try {
+      return handler(params, context, value);
+    } catch (const Refusal& refusal) {
+      return Outcome::refused(refusal.Message());
+    } catch (const RpcFault&) {
+      throw;
+    } catch (const DatabaseFailure& e) {
+      qCWarning(lcAppServer).noquote() << name << "database failure:" << e.Message();
+      return Outcome::failed(
+          QStringLiteral("Erro no banco de dados do servidor de aplicação: %1").arg(e.Message()));
+    } catch (const Exception& e) {
+      qCWarning(lcAppServer).noquote() << name << "failure:" << e.Message();
+      return Outcome::failed(e.Message());
+    }
+  };
 }
 
 }  // namespace rqm::appserver

@@ -1,42 +1,48 @@
-// The remote module "Rqm00500.rdmSoliSupri": its seven methods over the request tables.
+// The remote module "Rqm00500.rdmSoliSupri": its seven methods over the request tables, offered
+// to the JSON-RPC endpoint as a method table.
 #pragma once
 
-#include <QByteArray>
-#include <QJsonValue>
 #include <QString>
 
 #include "appserver/ServerOptions.h"
 #include "appserver/module/RequestNumbers.h"
-#include "appserver/rpc/RpcArguments.h"
+#include "appserver/rpc/MethodTable.h"
 #include "appserver/sql/Sql.h"
+#include "appserver/sql/ThreadDatabase.h"
 
 namespace rqm::appserver {
 
 inline const QString kSoliSupriModule = QStringLiteral("Rqm00500.rdmSoliSupri");
 
+// What a method runs with: the thread's database, who calls, the server's settings.
 struct CallContext {
   Sql& sql;
-  QString operatorCode;  // from the header X-Rqm-Operator; may be empty
+  QString operatorCode;  // as the call gate admitted it; may be empty
   const ServerOptions& options;
   RequestNumbers& numbers;
 };
 
-struct MethodAnswer {
-  QByteArray out;   // JSON array: every argument as the method left it (by-value ones null)
-  QString outcome;  // for the log: "ok", "refused", "failed"
-};
-
-// A JSON value as compact text (a scalar too).
-QByteArray jsonText(const QJsonValue& value);
-
 class SoliSupriModule {
  public:
-  static bool has(const QString& method);
-  // Throws RpcFault for an unknown method or arguments of the wrong number or kind. A refusal or
-  // a database failure is a failure result, with nothing changed.
-  // The method's result value is appended onto `value` as JSON text.
-  static MethodAnswer call(const QString& method, const RpcArguments& params, CallContext& context,
-                           QByteArray& value);
+  // Both must outlive the module.
+  SoliSupriModule(const ServerOptions& options, ThreadDatabase& database);
+  SoliSupriModule(const SoliSupriModule&) = delete;
+  SoliSupriModule& operator=(const SoliSupriModule&) = delete;
+
+  const MethodTable& methods() const { return methods_; }
+
+ private:
+  // A method appends its result value onto `out` and says how the call went; it may also throw
+  // Refusal or DatabaseFailure, which bind turns into the outcome.
+  using Handler = Outcome (*)(const RpcArguments&, CallContext&, QByteArray& out);
+  // The table's handler of a method: runs `handler` on the calling thread's database and turns
+  // its refusals and failures into outcomes.
+  RpcMethod::Handler bind(const QString& name, Handler handler);
+
+  const ServerOptions& options_;
+  ThreadDatabase& database_;
+  RequestNumbers numbers_;  // shared by the calls of every worker thread
+  MethodTable methods_;
 };
 
 }  // namespace rqm::appserver

@@ -1,9 +1,11 @@
-// The stored columns of the request tables, with their widths and who writes them.
+// The stored columns of the request tables as the server handles them: each defined column of
+// SOLISUPRI and ITEMSOLISUPRI with its packet type, its width and who writes it.
 #pragma once
 
 #include <QList>
 #include <QString>
 
+#include "appserver/sql/TableStatements.h"
 #include "host/data/FieldTypes.h"
 
 namespace rqm::appserver {
@@ -23,5 +25,11 @@ struct StoredColumn {
 
 const QList<StoredColumn>& requestColumns();  // SOLISUPRI
 const QList<StoredColumn>& itemColumns();     // ITEMSOLISUPRI
+
+const TableStatements& requestStatements();
+const TableStatements& itemStatements();
+
+// The names of `columns`, in order.
+QStringList namesOf(const QList<StoredColumn>& columns);
 
 }  // namespace rqm::appserver

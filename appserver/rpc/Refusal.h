@@ -1,8 +1,7 @@
 // Failures of a remote call, by how they travel back.
 #pragma once
 
-#include <QSqlError>
-
+#include "appserver/sql/DatabaseFailure.h"
 #include "host/data/Exceptions.h"
 
 namespace rqm::appserver {
@@ -14,17 +13,7 @@ class Refusal : public Exception {
   using Exception::Exception;
 };
 
-// The database failed a statement. `transient` marks lock conflicts and busy databases, after
-// which the whole transaction may be tried again.
-class DatabaseFailure : public Exception {
- public:
-  DatabaseFailure(const QSqlError& error, bool transient)
-      : Exception(error.text()), transient_(transient) {}
-  bool transient() const { return transient_; }
-
- private:
-  bool transient_;
-};
+// A database failure (DatabaseFailure, of the SQL room) is a failure result too.
 
 // The call itself is malformed: a JSON-RPC error with this code.
 class RpcFault : public Exception {

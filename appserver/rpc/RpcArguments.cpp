@@ -26,16 +26,15 @@ RpcArguments::Kind kindOf(char first) {
 
 }  // namespace
 
-RpcArguments RpcArguments::read(QByteArrayView paramsJson) {
+RpcArguments RpcArguments::readFrom(JsonReader& reader, QByteArrayView json) {
   RpcArguments arguments;
-  JsonReader reader(paramsJson, "call");
   reader.expect('[');
   if (reader.consume(']')) return arguments;
   do {
     const char first = reader.peek();
     const qsizetype from = reader.offset();
     reader.skipValue();
-    arguments.arguments_.append({kindOf(first), paramsJson.sliced(from, reader.offset() - from)});
+    arguments.arguments_.append({kindOf(first), json.sliced(from, reader.offset() - from)});
   } while (reader.consume(','));
   reader.expect(']');
   return arguments;

@@ -6,6 +6,10 @@
 #include <QList>
 #include <QString>
 
+namespace rqm {
+class JsonReader;
+}
+
 namespace rqm::appserver {
 
 class RpcArguments {
@@ -17,8 +21,10 @@ class RpcArguments {
   };
 
   RpcArguments() = default;
-  // `paramsJson`: a JSON array already known to be well-formed; it must outlive the arguments.
-  static RpcArguments read(QByteArrayView paramsJson);
+  // Reads the array at the reader's place in `json` (the text the reader reads), recording where
+  // each element lies; leaves the reader after the array. Throws PacketError. `json` must outlive
+  // the arguments.
+  static RpcArguments readFrom(JsonReader& reader, QByteArrayView json);
 
   qsizetype size() const { return arguments_.size(); }
   Kind kind(qsizetype index) const { return arguments_[index].kind; }

@@ -2,32 +2,51 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <optional>
 
-#include "appserver/module/SoliSupriModule.h"
+#include "appserver/rpc/CallReader.h"
 #include "appserver/rpc/Refusal.h"
-#include "appserver/rpc/RpcArguments.h"
-#include "host/data/JsonReader.h"
+#include "host/data/FieldTypes.h"
+#include "host/data/RecordPacket.h"
 
 namespace rqm::appserver {
 
 namespace {
 
-// The members of one request object, as spans of the body.
-struct CallMembers {
-  std::optional<QByteArrayView> jsonrpc, id, method, params;
-};
-
-QByteArrayView skipOne(JsonReader& reader, QByteArrayView json) {
-  reader.peek();
-  const qsizetype from = reader.offset();
-  reader.skipValue();
-  return json.sliced(from, reader.offset() - from);
+// "out": every argument as the method left it, by-reference ones exactly as they came.
+QByteArray outArguments(const RpcMethod& method, const RpcArguments& params) {
+  QByteArray out = "[";
+  for (int i = 0; i < params.size(); ++i) {
+    if (i) out += ',';
+    if (method.byReference.contains(i))
+      out.append(params.json(i).data(), params.json(i).size());
+    else
+      out += "null";
+  }
+  out += ']';
+  return out;
 }
 
-QString textOf(QByteArrayView json) {
-  JsonReader reader(json, "call");
-  return reader.readString();
+void checkArity(const RpcMethod& method, const RpcArguments& params) {
+  if (params.size() >= method.arity && params.size() <= method.arity + method.optionalTrailing)
+    return;
+  throw RpcFault(rpc::kInvalidParams,
+                 QStringLiteral("%1 takes %2 arguments, %3 given")
+                     .arg(method.name)
+                     .arg(method.optionalTrailing ? QStringLiteral("%1 or %2")
+                                                        .arg(method.arity)
+                                                        .arg(method.arity + method.optionalTrailing)
+                                                  : QString::number(method.arity))
+                     .arg(params.size()));
+}
+
+// The envelope of a result: its head, then the value, then the tail with "out".
+QByteArray resultHead(QByteArrayView id) {
+  return "{\"jsonrpc\":\"2.0\",\"id\":" + id.toByteArray() + ",\"result\":{\"value\":";
+}
+void appendResultTail(QByteArray& answer, const QByteArray& out) {
+  answer += ",\"out\":";
+  answer += out;
+  answer += "}}";
 }
 
 }  // namespace
@@ -43,43 +62,38 @@ RpcReply RpcEndpoint::handle(QByteArrayView body, const QString& operatorCode,
                              AnswerSink* sink) const {
   RpcReply reply;
   // The whole body must be JSON before any of it is taken as a call.
+  RpcBody calls;
   try {
-    JsonReader reader(body, "JSON text");
-    reader.skipValue();
-    reader.expectEnd();
+    calls = readRpcBody(body);
   } catch (const PacketError& e) {
     reply.body = errorBody(rpc::kParseError, QStringLiteral("parse error: %1").arg(e.Message()));
     reply.outcome = QStringLiteral("error %1").arg(rpc::kParseError);
     return reply;
   }
-  JsonReader reader(body, "JSON text");
-  if (reader.peek() != '[') {
-    reply.body = answerCall(body, operatorCode, reply, sink);
+  if (!calls.batch) {
+    reply.body = answerCall(calls.calls.first(), operatorCode, reply, sink);
     return reply;
   }
-  reader.expect('[');
-  if (reader.consume(']')) {
+  if (calls.calls.isEmpty()) {
     reply.body = errorBody(rpc::kInvalidRequest, QStringLiteral("an empty batch"));
     reply.outcome = QStringLiteral("error %1").arg(rpc::kInvalidRequest);
     return reply;
   }
   QByteArray answers = "[";
-  int calls = 0;
-  do {
+  for (const RpcCall& call : calls.calls) {
     RpcReply one;
-    const QByteArray answer = answerCall(skipOne(reader, body), operatorCode, one, nullptr);
-    ++calls;
+    const QByteArray answer = answerCall(call, operatorCode, one, nullptr);
     if (answer.isEmpty()) continue;
     if (answers.size() > 1) answers += ',';
     answers += answer;
-  } while (reader.consume(','));
+  }
   reply.method = QStringLiteral("batch");
-  reply.outcome = QStringLiteral("%1 calls").arg(calls);
+  reply.outcome = QStringLiteral("%1 calls").arg(calls.calls.size());
   if (answers.size() > 1) reply.body = answers + ']';
   return reply;
 }
 
-QByteArray RpcEndpoint::answerCall(QByteArrayView call, const QString& operatorCode, RpcReply& log,
+QByteArray RpcEndpoint::answerCall(const RpcCall& call, const QString& operatorCode, RpcReply& log,
                                    AnswerSink* sink) const {
   QByteArrayView id = "null";
   bool notification = false;
@@ -88,51 +102,28 @@ QByteArray RpcEndpoint::answerCall(QByteArrayView call, const QString& operatorC
     return notification ? QByteArray() : errorBody(code, message, id);
   };
 
-  JsonReader reader(call, "call");
-  if (reader.peek() != '{')
-    return error(rpc::kInvalidRequest, QStringLiteral("a call is a JSON object"));
-  CallMembers members;
-  bool duplicate = false;
-  reader.expect('{');
-  if (!reader.consume('}')) {
-    do {
-      const QString name = reader.readString();
-      reader.expect(':');
-      const QByteArrayView value = skipOne(reader, call);
-      std::optional<QByteArrayView>* slot = nullptr;
-      if (name == QLatin1String("jsonrpc"))
-        slot = &members.jsonrpc;
-      else if (name == QLatin1String("id"))
-        slot = &members.id;
-      else if (name == QLatin1String("method"))
-        slot = &members.method;
-      else if (name == QLatin1String("params"))
-        slot = &members.params;
-      if (!slot) continue;
-      if (*slot) duplicate = true;
-      *slot = value;
-    } while (reader.consume(','));
-  }
-  if (duplicate)
+  if (!call.isObject) return error(rpc::kInvalidRequest, QStringLiteral("a call is a JSON object"));
+  if (call.duplicateMember)
     return error(rpc::kInvalidRequest, QStringLiteral("a member of the call is given twice"));
-  if (members.id) {
-    const char first = members.id->front();
+  if (call.id) {
+    const char first = call.id->front();
     if (first == '{' || first == '[' || first == 't' || first == 'f')
       return error(rpc::kInvalidRequest, QStringLiteral("\"id\" must be a number or a text"));
-    id = *members.id;  // echoed exactly as sent, however large the number
+    id = *call.id;  // echoed exactly as sent, however large the number
   }
-  if (!members.jsonrpc || *members.jsonrpc != QByteArrayView("\"2.0\""))
+  if (!call.jsonrpc || *call.jsonrpc != QByteArrayView("\"2.0\""))
     return error(rpc::kInvalidRequest, QStringLiteral("\"jsonrpc\" must be \"2.0\""));
-  if (!members.method || members.method->front() != '"')
+  if (!call.method || call.method->front() != '"')
     return error(rpc::kInvalidRequest, QStringLiteral("\"method\" must be a text"));
-  if (members.params && members.params->front() != '[' && members.params->front() != '{')
+  if (call.params && call.params->front() != '[' && call.params->front() != '{')
     return error(rpc::kInvalidRequest, QStringLiteral("\"params\" must be an array"));
   // From here on a call without id is a notification: it runs and is not answered.
-  notification = !members.id;
-  log.method = textOf(*members.method);
-  if (!SoliSupriModule::has(log.method))
+  notification = !call.id;
+  log.method = call.methodName;
+  const RpcMethod* method = methods_.find(log.method);
+  if (!method)
     return error(rpc::kMethodNotFound, QStringLiteral("method not found: %1").arg(log.method));
-  if (members.params && members.params->front() == '{')
+  if (call.params && call.params->front() == '{')
     return error(rpc::kInvalidParams,
                  QStringLiteral("\"params\" must be an array: positional arguments only"));
   if (characterCount(operatorCode) > 12)
@@ -140,25 +131,24 @@ QByteArray RpcEndpoint::answerCall(QByteArrayView call, const QString& operatorC
                  QStringLiteral("the operator code in X-Rqm-Operator has more than 12 characters"));
 
   try {
-    const RpcArguments params =
-        members.params ? RpcArguments::read(*members.params) : RpcArguments();
-    // The thread's kept statements (SQLite, Firebird) and its reads' shared transaction.
-    Sql sql(database_.connection(), database_.dialect(), &database_.statements(),
-            &database_.writer());
+    checkArity(*method, call.arguments);
     // A notification's answer is never sent, so it is never streamed either.
-    if (!notification) sql.streamTo(sink, kChunkBytes);
-    CallContext context{sql, operatorCode, options_, numbers_};
+    const CallInfo info{operatorCode, notification ? nullptr : sink, kChunkBytes};
     // The value may be a long list: the method writes it straight after the envelope's head.
-    QByteArray text = "{\"jsonrpc\":\"2.0\",\"id\":" + id.toByteArray() + ",\"result\":{\"value\":";
-    const MethodAnswer answer = SoliSupriModule::call(log.method, params, context, text);
-    log.outcome = answer.outcome;
-    if (sink && sink->started() && answer.outcome != QLatin1String("ok"))
-      throw AnswerAbandoned("the answer failed after its first chunk was sent");
+    QByteArray answer = resultHead(id);
+    const qsizetype valueStart = answer.size();
+    const Outcome outcome = method->handler(call.arguments, info, answer);
+    log.outcome = outcome.name();
+    if (!outcome.isOk()) {
+      if (sink && sink->started())
+        throw AnswerAbandoned("the answer failed after its first chunk was sent");
+      // A failure replaces whatever the method had written.
+      answer.truncate(valueStart);
+      answer += method->failureValue(outcome.message());
+    }
     if (notification) return {};
-    text += ",\"out\":";
-    text += answer.out;
-    text += "}}";
-    return text;
+    appendResultTail(answer, outArguments(*method, call.arguments));
+    return answer;
   } catch (const RpcFault& fault) {
     return error(fault.code(), fault.Message());
   } catch (const Exception& e) {

@@ -1,16 +1,17 @@
-// The JSON-RPC 2.0 envelope around the remote module: reads a call or a batch, answers it.
+// The JSON-RPC 2.0 envelope around a remote module's methods: reads a call or a batch once,
+// dispatches each call through the module's method table, answers it.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
-#include "appserver/ServerOptions.h"
 #include "appserver/http/AnswerSink.h"
-#include "appserver/module/RequestNumbers.h"
-#include "appserver/sql/ThreadDatabase.h"
+#include "appserver/rpc/MethodTable.h"
 
 namespace rqm::appserver {
+
+struct RpcCall;
 
 struct RpcReply {
   int httpStatus = 200;
@@ -21,8 +22,8 @@ struct RpcReply {
 
 class RpcEndpoint {
  public:
-  RpcEndpoint(const ServerOptions& options, ThreadDatabase& database)
-      : options_(options), database_(database), numbers_(options.numberBlock) {}
+  // `methods` must outlive the endpoint.
+  explicit RpcEndpoint(const MethodTable& methods) : methods_(methods) {}
 
   // `operatorCode` is the caller's, as the call gate admitted it. With a `sink`, a single call's
   // long answer goes to it in chunks as it is made, and the reply's body holds only its end;
@@ -38,12 +39,10 @@ class RpcEndpoint {
 
  private:
   // One request object of the body; empty for a notification.
-  QByteArray answerCall(QByteArrayView call, const QString& operatorCode, RpcReply& log,
+  QByteArray answerCall(const RpcCall& call, const QString& operatorCode, RpcReply& log,
                         AnswerSink* sink) const;
 
-  const ServerOptions& options_;
-  ThreadDatabase& database_;
-  mutable RequestNumbers numbers_;  // shared by the calls of every worker thread
+  const MethodTable& methods_;
 };
 
 }  // namespace rqm::appserver

@@ -1,95 +1,21 @@
 // Running statements on the module's database with bound parameters, and the values each
-// dialect stores.
+// dialect stores, through the backend of the connection's database (SqlBackend.h).
 #pragma once
 
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <unordered_map>
 
 #include "appserver/http/AnswerSink.h"
-#include "appserver/sql/SqliteReader.h"
+#include "appserver/sql/SqlBackend.h"
+#include "appserver/sql/StatementCache.h"
 #include "appserver/sql/WriterQueue.h"
 #include "host/data/FieldTypes.h"
 #include "host/data/RecordPacket.h"
 #include "host/db/DatabaseUrl.h"
-#include "host/db/FirebirdStatements.h"
 
 namespace rqm::appserver {
-
-namespace firebird = db::firebird;
-
-// Prepared statements of one connection, kept across calls: preparing costs more than running
-// a short statement.
-class StatementCache {
- public:
-  struct Entry {
-    std::unique_ptr<QSqlQuery> query;
-    bool inUse = false;
-  };
-  std::unordered_map<QString, Entry>& entries() { return entries_; }
-  SqliteStatements& sqlite() { return sqlite_; }
-  // On Firebird: the connection's statements and transactions through the client interface,
-  // made on first use.
-  firebird::Connection& firebird(QSqlDatabase& db) {
-    if (!firebird_) firebird_ = std::make_unique<firebird::Connection>(db);
-    return *firebird_;
-  }
-  // Forgets the Qt and SQLite statements (no statement may be running).
-  void clear() {
-    entries_.clear();
-    sqlite_.clear();
-  }
-  // Forgets everything made on the connection, before it closes or is opened again.
-  void reset() {
-    clear();
-    firebird_.reset();
-  }
-
- private:
-  std::unordered_map<QString, Entry> entries_;
-  SqliteStatements sqlite_;
-  std::unique_ptr<firebird::Connection> firebird_;
-};
-
-// A statement that has run: read its rows while it lives; it is reset when it goes.
-class Statement {
- public:
-  Statement(QSqlQuery* cached, StatementCache::Entry* entry) : query_(cached), entry_(entry) {}
-  explicit Statement(std::unique_ptr<QSqlQuery> owned)
-      : owned_(std::move(owned)), query_(owned_.get()) {}
-  explicit Statement(firebird::Cursor cursor) : cursor_(std::move(cursor)) {}
-  Statement(Statement&& other) noexcept
-      : owned_(std::move(other.owned_)),
-        query_(other.query_),
-        entry_(other.entry_),
-        cursor_(std::move(other.cursor_)) {
-    other.query_ = nullptr;
-    other.entry_ = nullptr;
-  }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  ~Statement() {
-    if (entry_) {
-      query_->finish();
-      entry_->inUse = false;
-    }
-  }
-  bool next();
-  QVariant value(int index) const;
-  int numRowsAffected() const {
-    return cursor_ ? cursor_->rowsAffected() : query_->numRowsAffected();
-  }
-
- private:
-  std::unique_ptr<QSqlQuery> owned_;
-  QSqlQuery* query_ = nullptr;
-  StatementCache::Entry* entry_ = nullptr;
-  std::optional<firebird::Cursor> cursor_;
-};
 
 class Sql {
  public:
@@ -103,11 +29,13 @@ class Sql {
 
   db::Dialect dialect() const { return dialect_; }
   // Whether inTransaction inside inTransaction runs a transaction of its own beside the outer.
-  bool nestsTransactions() const { return firebird_ != nullptr; }
+  bool nestsTransactions() const { return backend_->nestsTransactions(); }
   QSqlDatabase& database() { return db_; }
 
   // Prepares, binds positionally and runs; throws DatabaseFailure.
-  Statement run(const QString& statement, const QVariantList& values = {});
+  Statement run(const QString& statement, const QVariantList& values = {}) {
+    return backend_->run(statement, values);
+  }
   // Runs a SELECT and reads its rows into a packet of `fields`; `columnOf[i]` is the column of
   // field i, or -1 for a field sent as null. On SQLite the rows are read through SQLite itself.
   RecordPacket readPacket(const QString& statement, const QVariantList& values,
@@ -130,21 +58,14 @@ class Sql {
   static QVariant readable(TFieldType type, const QVariant& value);
 
   // Runs `work` in one transaction, again (up to a few times) when the database reports a
-  // conflict with a concurrent transaction. On SQLite the writer lock is held from before the
-  // transaction begins until it ends, and the write-ahead log is checkpointed now and then.
+  // conflict with a concurrent transaction. Where the backend has a writer lock (SQLite) it is
+  // held from before the transaction begins until it ends.
   void inTransaction(const std::function<void()>& work);
 
  private:
-  [[noreturn]] void fail(const QSqlError& error) const;
-  void begin();
-  void end(bool commit);
-  void checkpointNowAndThen();
-
   QSqlDatabase& db_;
   db::Dialect dialect_;
-  StatementCache* cache_;
-  WriterQueue* writer_;
-  firebird::Connection* firebird_ = nullptr;
+  std::unique_ptr<SqlBackend> backend_;
   AnswerSink* sink_ = nullptr;
   qsizetype chunkBytes_ = 0;
 };

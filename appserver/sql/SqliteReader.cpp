@@ -5,7 +5,7 @@
 #include <QSqlError>
 #include <cstring>
 
-#include "appserver/rpc/Refusal.h"
+#include "appserver/sql/DatabaseFailure.h"
 #include "appserver/sql/Sql.h"
 
 namespace rqm::appserver {

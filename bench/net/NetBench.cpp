@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 
+#include "appserver/module/SoliSupriModule.h"
 #include "appserver/rpc/RpcEndpoint.h"
 #include "appserver/sql/ThreadDatabase.h"
 #include "bench/Smoke.h"
@@ -133,7 +134,8 @@ BENCHMARK(BM_GetItensEmptyKeyRawHttp)
 void BM_GetItens20LinesInProcess(benchmark::State& state) {
   rqm::appserver::ThreadDatabase database(
       rqm::db::DatabaseUrl::parse(server().options().databaseUrl));
-  rqm::appserver::RpcEndpoint endpoint(server().options(), database);
+  const rqm::appserver::SoliSupriModule module(server().options(), database);
+  rqm::appserver::RpcEndpoint endpoint(module.methods());
   const QByteArray body =
       R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000001"]})";
   for (auto _ : state)
@@ -148,7 +150,8 @@ BENCHMARK(BM_GetItens20LinesInProcess)
 void BM_GetItensEmptyKeyInProcess(benchmark::State& state) {
   rqm::appserver::ThreadDatabase database(
       rqm::db::DatabaseUrl::parse(server().options().databaseUrl));
-  rqm::appserver::RpcEndpoint endpoint(server().options(), database);
+  const rqm::appserver::SoliSupriModule module(server().options(), database);
+  rqm::appserver::RpcEndpoint endpoint(module.methods());
   const QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["",""]})";
   for (auto _ : state)
     benchmark::DoNotOptimize(endpoint.handle(body, "ANA").body.size());

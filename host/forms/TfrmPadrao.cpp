@@ -93,15 +93,15 @@ TfrmPadrao::TfrmPadrao(QString name) : TForm(std::move(name)) {
       {mnuEmail, btnEmail},         {mnuSair, sbtFechar}};
   for (const auto& [entry, button] : commands)
     pressesButton(entry, button);
-  mnuFolhaDados->OnClick = [this](TObject*) { showPage(tshFolhaDados); };
-  mnuFormulario->OnClick = [this](TObject*) { showPage(tshFormulario); };
+  mnuFolhaDados->OnClick = [this](TObject*) { choosePage(tshFolhaDados); };
+  mnuFormulario->OnClick = [this](TObject*) { choosePage(tshFormulario); };
 }
 
 void TfrmPadrao::pressesButton(TMenuItem* entry, TButtonFlat* button) {
   entry->OnClick = [button](TObject*) { button->Click(); };
 }
 
-void TfrmPadrao::showPage(TTabSheet* page) {
+void TfrmPadrao::choosePage(TTabSheet* page) {
   pgcPadrao->SetActivePage(page);
   pgcPadraoChange(pgcPadrao);
 }

@@ -91,7 +91,9 @@ class TfrmPadrao : public TForm {
   static void enableCommand(TMenuItem* entry, TButtonFlat* button, bool enabled);
   // The menu entry does exactly what the button does.
   static void pressesButton(TMenuItem* entry, TButtonFlat* button);
-  // Brings a page to front and runs pgcPadraoChange, as a page changed from code raises no
-  // change event.
-  void showPage(TTabSheet* page);
+
+ private:
+  // A page menu entry is the operator's choice of the page: it brings the page to front and runs
+  // pgcPadraoChange, which SetActivePage, a change from code, does not raise.
+  void choosePage(TTabSheet* page);
 };

@@ -52,6 +52,45 @@ TEST_F(FilterDialogTest, OpensWithItsCaptionsCatalogueAndInitialState) {
   });
 }
 
+// The dialog knows nothing of the screen: its confirm hands the criteria, as the dialog holds
+// them, to the fetch it was shown with, and takes the texts back as the fetch left them.
+TEST_F(FilterDialogTest, HandsItsCriteriaToTheFetchItWasShownWith) {
+  QList<TCriteriosFiltro> asked;
+  ui.driveModal("frmFiltroSoliSupri", [](TForm& form) {
+    auto& d = static_cast<TfrmFiltroSoliSupri&>(form);
+    ASSERT_TRUE(d.chbPendente->UserCheck(true));
+    ASSERT_TRUE(d.depDeSol->UserReplaceText("01/12/2026"));
+    EXPECT_TRUE(d.sbtConfirma->UserClick());
+  });
+  CriaFiltroSoliSupri([&](TCriteriosFiltro& criterios) {
+    asked.append(criterios);
+    criterios.CodSituacao = "_L";
+  });
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0].ListaTipoSup, "");
+  EXPECT_EQ(asked[0].ListaFornBenef, "");
+  EXPECT_EQ(asked[0].CodSituacao, "_P");
+  EXPECT_EQ(asked[0].DataDe.date(), QDate(2026, 12, 1));
+  EXPECT_EQ(asked[0].DataAte.date(), QDate(2026, 12, 18));
+  EXPECT_EQ(frmFiltroSoliSupri->CodSituacao, "_L");
+  EXPECT_EQ(Filtro.Situacao.Codigos, "_L");
+  EXPECT_EQ(screen(), nullptr);
+
+  // A fetch that fails leaves the dialog open and Filtro as it was.
+  ui.driveModal("frmFiltroSoliSupri", [this](TForm& form) {
+    auto& d = static_cast<TfrmFiltroSoliSupri&>(form);
+    ASSERT_TRUE(d.chbConcluida->UserCheck(true));
+    ui.expectError("sem conexão");
+    EXPECT_FALSE(d.sbtConfirma->UserClick());
+    EXPECT_TRUE(d.Visible());
+    EXPECT_FALSE(ui.busyShown());
+    EXPECT_TRUE(d.sbtCancela->UserClick());
+  });
+  CriaFiltroSoliSupri([](TCriteriosFiltro&) { throw Exception("sem conexão"); });
+  EXPECT_EQ(Filtro.Situacao.Codigos, "_L");
+  EXPECT_FALSE(Filtro.Situacao.Concluida);
+}
+
 TEST_F(FilterDialogTest, IsCreatedOnceWithTheHourGlassAndTheAnimationGoneBeforeItShows) {
   TfrmFiltroSoliSupri* first = nullptr;
   openFilter([&](TfrmFiltroSoliSupri& d) {

@@ -1,6 +1,8 @@
 # Fails when a file of module/, screen/ or filter/ includes QtWidgets, QtSql, QtNetwork or the
-# module's database library (db/), or when host/ names the package or that library (db/: the
-# schema, the demo data and the generator) in its code or its build.
+# module's database library (db/), or a folder below its own among the three (filter/, then
+# screen/, then module/: the screen opens the dialog, the package holds both), or when host/
+# names the package or that library (db/: the schema, the demo data and the generator) in its
+# code or its build.
 set(bad "")
 file(GLOB_RECURSE module_files ${ROOT}/module/*.h ${ROOT}/module/*.cpp ${ROOT}/screen/*.h
      ${ROOT}/screen/*.cpp ${ROOT}/filter/*.h ${ROOT}/filter/*.cpp)
@@ -9,6 +11,26 @@ foreach(f ${module_files})
   if(lines)
     list(APPEND bad "${f}: ${lines}")
   endif()
+endforeach()
+# Each of the module's folders may include those before it in this list, never those after it.
+set(module_layers filter screen module)
+list(LENGTH module_layers layer_count)
+math(EXPR last_layer "${layer_count} - 1")
+foreach(i RANGE ${last_layer})
+  list(GET module_layers ${i} layer)
+  math(EXPR next "${i} + 1")
+  if(next GREATER last_layer)
+    continue()
+  endif()
+  list(SUBLIST module_layers ${next} -1 below)
+  list(JOIN below "|" below_pattern)
+  file(GLOB_RECURSE layer_files ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
+  foreach(f ${layer_files})
+    file(STRINGS ${f} lines REGEX "#include[ \t]*[<\"](${below_pattern})/")
+    if(lines)
+      list(APPEND bad "${f}: ${lines}")
+    endif()
+  endforeach()
 endforeach()
 file(GLOB_RECURSE host_files ${ROOT}/host/*.h ${ROOT}/host/*.cpp)
 foreach(f ${host_files})

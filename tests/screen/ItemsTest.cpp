@@ -343,6 +343,32 @@ TEST_F(ItemsTest, AnApprovedRequestInBrowseRefusesLineChanges) {
   EXPECT_EQ(f.cdsItensVRTOTAL->AsFloat(), 3 * f.cdsItensVRITEMSOLISUP->AsFloat());
 }
 
+// The proposals carry the lines' before-edit and before-post handlers, which work on the lines
+// whichever set raised them: nothing edits the proposals, but an edit of them is held to the
+// rules of the current line.
+TEST_F(ItemsTest, TheProposalsRaiseTheLinesEditAndStoreRules) {
+  database().exec(
+      "UPDATE ITEMSOLISUPRI SET VRLIMITESOLISUP = 10, VRITEMSOLISUP = 11 "
+      "WHERE CDFILISOLI = '0001' AND NRSOLISUPRI = '0000000001' AND CDPRODSOLISUP = '0000000001'");
+  seeEveryRequest();
+  TfrmSoliSupri& f = openOn(kApproved);
+  TClientDataSet& proposals = *f.qryProposta;
+  ASSERT_TRUE(f.Dispatch([&] { f.Remote.getProposta(QString(), proposals); }));
+  ASSERT_FALSE(proposals.IsEmpty());
+
+  ui.expectError("Solicitação está aprovada.");
+  EXPECT_FALSE(f.Dispatch([&] { proposals.Edit(); }));
+  EXPECT_EQ(proposals.State(), TDataSetState::dsBrowse);
+
+  moveTo(QString::fromLatin1(kPending.branch), QString::fromLatin1(kPending.number));
+  ASSERT_EQ(f.cdsItensCDPRODSOLISUP->AsString(), "0000000001");
+  ASSERT_TRUE(f.Dispatch([&] { proposals.Edit(); }));
+  ui.expectError("Valor do item deve ser menor ou igual ao valor limite.");
+  EXPECT_FALSE(f.Dispatch([&] { proposals.Post(); }));
+  EXPECT_EQ(proposals.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(lines().State(), TDataSetState::dsBrowse);
+}
+
 // --- Store rules ---------------------------------------------------------------------------
 
 struct StoreCase {

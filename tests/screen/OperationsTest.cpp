@@ -165,6 +165,136 @@ TEST_F(Operations, AConfirmLostOnTheWayUndoesTheHeaderAndKeepsTheLineChanges) {
   EXPECT_EQ(scalar("SELECT DSOBSSOLISUP FROM SOLISUPRI").toString(), "obs");
 }
 
+// Stored by the server, but its answer and the automatic resend's are lost on the way back (the
+// proxy in front answers 502): the change stays pending, and the operator's next Confirmar sends
+// the same key, gets the first answer and goes on as after a success.
+class AnswerLostTwice : public Operations {
+ protected:
+  void confirmLosingBothAnswers() {
+    network().loseAnswers("ConfirmaSoli", 2);
+    ui.expectError(
+        QStringLiteral("O servidor de aplicação 127.0.0.1:%1 não respondeu (HTTP 502 do proxy).")
+            .arg(network().port()));
+    f->sbtConfirmar->UserClick();
+    ASSERT_EQ(network().callCount("ConfirmaSoli"), 2);
+    EXPECT_GT(f->cdsItens->ChangeCount(), 0);
+    EXPECT_TRUE(f->sbtConfirmar->Enabled());
+    EXPECT_FALSE(ui.busyShown());
+  }
+  QStringList confirmKeys() {
+    QStringList keys;
+    for (const QJsonArray& params : network().params("ConfirmaSoli"))
+      keys.append(params.at(2).toString());
+    return keys;
+  }
+};
+
+TEST_F(AnswerLostTwice, ALineOfAStoredRequestIsStoredOnceAndTheScreenGoesOn) {
+  storeRequest("0000000007", "P");
+  open();
+  addLine("0000000002", "0101002", 1, 50, 350);
+  confirmLosingBothAnswers();
+  EXPECT_EQ(linesStored("0000000007"), 2);  // the first call was stored
+
+  f->sbtConfirmar->UserClick();
+  const QStringList keys = confirmKeys();
+  ASSERT_EQ(keys.size(), 3);
+  EXPECT_EQ(keys[2], keys[0]);
+  EXPECT_EQ(keys[1], keys[0]);
+  EXPECT_EQ(linesStored("0000000007"), 2);
+  EXPECT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(f->cdsSoliSupriNRSOLISUPRI->AsString(), "0000000007");
+  EXPECT_EQ(f->cdsItens->RecordCount(), 2);
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 0);
+  EXPECT_EQ(f->cdsSoliSupri->ChangeCount(), 0);
+  EXPECT_FALSE(f->sbtConfirmar->Enabled());
+  EXPECT_TRUE(f->sbtIncluir->Enabled());
+  EXPECT_FALSE(ui.busyShown());
+}
+
+TEST_F(AnswerLostTwice, ANewRequestIsStoredOnceAndBecomesCurrent) {
+  storeRequest("0000000007", "P");
+  open();
+  startValidRequest();
+  addLine("0000000001", "0101001", 2, 100);
+  confirmLosingBothAnswers();
+  EXPECT_EQ(requestsStored(), 2);
+  EXPECT_EQ(f->cdsSoliSupri->RecordCount(), 1);  // undone on the screen, as any failed confirm
+
+  f->sbtConfirmar->UserClick();
+  const QStringList keys = confirmKeys();
+  ASSERT_EQ(keys.size(), 3);
+  EXPECT_EQ(keys[2], keys[0]);
+  EXPECT_EQ(requestsStored(), 2);
+  EXPECT_EQ(linesStored("0000000001"), 1);
+  EXPECT_EQ(f->cdsSoliSupri->RecordCount(), 2);
+  EXPECT_EQ(f->cdsSoliSupriNRSOLISUPRI->AsString(), "0000000001");
+  EXPECT_EQ(f->cdsSoliSupri->ChangeCount(), 0);
+  EXPECT_EQ(f->cdsItens->RecordCount(), 1);
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 0);
+  EXPECT_FALSE(f->sbtConfirmar->Enabled());
+}
+
+TEST_F(AnswerLostTwice, TheSameChangesKeepTheirKeyAndChangedOnesTakeANewOne) {
+  storeRequest("0000000007", "P");
+  open();
+  addLine("0000000002", "0101002", 1, 50, 350);
+  const QString unreachable =
+      QStringLiteral("O servidor de aplicação 127.0.0.1:%1 respondeu com o estado HTTP 503.")
+          .arg(network().port());
+  network().refuse("ConfirmaSoli", 3);  // none reaches the server
+  for (int i = 0; i < 2; ++i) {
+    ui.expectError(unreachable);
+    f->sbtConfirmar->UserClick();
+  }
+  // The operator changes the new line: the key of the old changes would bring back an answer
+  // that is not theirs.
+  ASSERT_TRUE(f->Dispatch([&] {
+    f->cdsItens->Last();
+    f->cdsItens->Edit();
+    f->cdsItensQTPRODSOLISUP->SetAsFloat(3);
+    f->cdsItens->Post();
+  }));
+  ui.expectError(unreachable);
+  f->sbtConfirmar->UserClick();
+  f->sbtConfirmar->UserClick();
+  const QStringList keys = confirmKeys();
+  ASSERT_EQ(keys.size(), 4);
+  EXPECT_EQ(keys[1], keys[0]);
+  EXPECT_NE(keys[2], keys[1]);
+  EXPECT_EQ(keys[3], keys[2]);
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 0);
+  EXPECT_EQ(scalar("SELECT QTPRODSOLISUP FROM ITEMSOLISUPRI WHERE CDPRODSOLISUP = '0000000002'")
+                .toDouble(),
+            3.0);
+}
+
+// The server keeps a refusal under its key too: the same changes confirmed again once the cause
+// is gone must not get that refusal back.
+TEST_F(AnswerLostTwice, ARefusalHeardEndsTheKey) {
+  storeRequest("0000000007", "P");
+  open();
+  addLine("0000000002", "0101002", 1, 50, 350);
+  network().refuse("ConfirmaSoli");
+  ui.expectError(
+      QStringLiteral("O servidor de aplicação 127.0.0.1:%1 respondeu com o estado HTTP 503.")
+          .arg(network().port()));
+  f->sbtConfirmar->UserClick();
+  exec("UPDATE SOLISUPRI SET IDSITUSOLISUP = 'A'");  // approved meanwhile: ANA may not change it
+  ui.expectError("Operador não tem permissão para alterar a solicitação de suprimento.");
+  f->sbtConfirmar->UserClick();
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 1);
+
+  exec("UPDATE SOLISUPRI SET IDSITUSOLISUP = 'P'");
+  f->sbtConfirmar->UserClick();
+  const QStringList keys = confirmKeys();
+  ASSERT_EQ(keys.size(), 3);
+  EXPECT_EQ(keys[1], keys[0]);
+  EXPECT_NE(keys[2], keys[1]);
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 0);
+  EXPECT_EQ(linesStored("0000000007"), 2);
+}
+
 TEST_F(Operations, ARefusedNewRequestLeavesTheListAndKeepsItsLinesPending) {
   storeRequest("0000000007", "P");
   open();

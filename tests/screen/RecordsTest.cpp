@@ -1,5 +1,6 @@
 // The screen's records as a person sees them: coded fields through their texts, the list's
 // composed columns, the widths, and what the layout names.
+#include "appserver/module/PacketLayouts.h"
 #include "tests/screen/ScreenSession.h"
 
 namespace rqm::harness {
@@ -157,6 +158,24 @@ TEST_F(RecordsTest, EveryNamedPartIsFoundByItsName) {
   EXPECT_EQ(s().dbgItensSol->ColumnCount(), 6);
   EXPECT_EQ(s().dbgPadrao->Columns(0).TitleCaption(), "4");
   EXPECT_EQ(s().cdsItensJCad->FieldCount(), 12);
+}
+
+// The record sets hold the fields of the server's packets, in their order, with the types and
+// widths of the module's table definition.
+TEST_F(RecordsTest, RecordSetsHaveTheFieldsOfTheTableDefinition) {
+  openAs("ADMIN", false);
+  const auto fieldsOf = [](const TClientDataSet& set) {
+    FieldDefs fields;
+    for (const TField* field : set.Fields())
+      fields.append({field->FieldName(), field->DataType(), field->Size()});
+    return fields;
+  };
+  FieldDefs itemsWithoutFlag = appserver::itemFields();
+  itemsWithoutFlag.removeLast();  // IDREEMBVRPROD: only the working copy declares it
+  EXPECT_EQ(fieldsOf(*s().cdsSoliSupri), appserver::requestFields());
+  EXPECT_EQ(fieldsOf(*s().cdsItens), itemsWithoutFlag);
+  EXPECT_EQ(fieldsOf(*s().cdsItensJCad), appserver::itemFields());
+  EXPECT_EQ(fieldsOf(*s().qryProposta), appserver::proposalFields());
 }
 
 }  // namespace

@@ -291,6 +291,50 @@ TEST_F(ValidationOfAStoredRequest, LeavesTypeAndRequestingBranchUnchecked) {
   EXPECT_EQ(scalar("SELECT CDTIPOSUPRI FROM SOLISUPRI").toString(), "009");
 }
 
+// Saving a stored request whose proposal or client its check no longer finds, from the form
+// page: the check makes the additional page active and nothing more, so the proposal is asked of
+// the server once, by its check, and the client's refusal asks nothing.
+class SavingTheAdditionalData : public EditingFixture {
+ protected:
+  void SetUp() override {
+    EditingFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    storeRequest("0000000007", "P");
+  }
+  void changeAndConfirm(const QString& message) {
+    ASSERT_TRUE(f->sbtAlterar->UserClick());
+    ASSERT_EQ(f->pgcPadrao->ActivePage(), f->tshFormulario);
+    f->mmoObservacao->UserType(" revista");
+    network().clearCalls();
+    ui.expectError(message);
+    f->sbtConfirmar->UserClick();
+    EXPECT_EQ(f->cdsSoliSupri->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(f->pgcPadrao->ActivePage(), f->tshDadosAdic);
+    EXPECT_EQ(network().callCount("ConfirmaSoli"), 0);
+    EXPECT_EQ(scalar("SELECT DSOBSSOLISUP FROM SOLISUPRI").toString(), "obs");
+  }
+};
+
+TEST_F(SavingTheAdditionalData, AProposalNotFoundIsAskedForOnceAndReportedOnItsEdit) {
+  exec("UPDATE SOLISUPRI SET NRPROPOSFAS = '0000000004'");
+  open();
+  // Were the page's own fetch made after the check's, it would fail.
+  network().refuse("getProposta", 1, 1);
+  changeAndConfirm("Não há proposta cadastrada.");
+  EXPECT_EQ(network().callCount("getProposta"), 1);
+  EXPECT_TRUE(f->dbeCdProposta->Focused());
+}
+
+TEST_F(SavingTheAdditionalData, AClientRefusedAsksNothingOfTheServer) {
+  exec("UPDATE SOLISUPRI SET CDCLIENTE = 'C0001', NRPROPOSFAS = '0000012345'");
+  open();
+  // The client's registration number changed behind the screen: the one shown is found no more.
+  exec("UPDATE CLIENTE SET NRINSJURCLIE = '11222333000181' WHERE CDCLIENTE = 'C0001'");
+  changeAndConfirm("Cliente não cadastrado.");
+  EXPECT_EQ(network().callCount("getProposta"), 0);
+  EXPECT_TRUE(f->dbeCdCliente->Focused());
+}
+
 TEST_F(Validation, ConfirmWithoutLinesStartsALineAndSendsNothing) {
   fillValidHeader();
   ui.expectError(kNoLines);

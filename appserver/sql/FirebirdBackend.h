@@ -1,0 +1,26 @@
+// Firebird through its own client interface (FirebirdStatements.h): statements prepared once
+// per connection, reads in one shared read-only transaction, writing transactions that nest.
+#pragma once
+
+#include "appserver/sql/SqlBackend.h"
+#include "host/db/FirebirdStatements.h"
+
+namespace rqm::appserver {
+
+namespace firebird = db::firebird;
+
+class FirebirdBackend : public SqlBackend {
+ public:
+  explicit FirebirdBackend(firebird::Connection& connection) : connection_(connection) {}
+
+  Statement run(const QString& statement, const QVariantList& values) override;
+  void begin() override;
+  void commit() override;
+  void rollback() override;
+  bool nestsTransactions() const override { return true; }
+
+ private:
+  firebird::Connection& connection_;
+};
+
+}  // namespace rqm::appserver
