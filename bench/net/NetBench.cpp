@@ -210,6 +210,51 @@ BENCHMARK(BM_GetItens20LinesConnectionOnly)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
+// The client's transport as it was, on cpp-httplib, to set the lean keep-alive path beside it
+// in one run.
+class HttplibTransport : public rqm::net::RpcTransport {
+ public:
+  explicit HttplibTransport(const rqm::net::TransportSettings& s)
+      : path_(s.path.toStdString()), client_(s.host.toStdString(), s.port) {
+    client_.set_keep_alive(true);
+    client_.set_tcp_nodelay(true);
+  }
+  QByteArray post(const QByteArray& body, const QString& operatorCode) override {
+    httplib::Headers headers{{"X-Rqm-Operator", operatorCode.toStdString()}};
+    if (!session_.empty()) headers.emplace("X-Rqm-Session", session_);
+    return bodyOf(
+        client_.Post(path_, headers, body.constData(), size_t(body.size()), "application/json"));
+  }
+  void probe() override { bodyOf(client_.Get("/health")); }
+  QByteArray signIn(const QByteArray& body) override {
+    return bodyOf(
+        client_.Post("/session", body.constData(), size_t(body.size()), "application/json"));
+  }
+  void setSession(const QString& session) override { session_ = session.toStdString(); }
+
+ private:
+  static QByteArray bodyOf(const httplib::Result& answer) {
+    if (!answer) throw rqm::net::NoAnswer(QStringLiteral("no answer"));
+    return QByteArray(answer->body.data(), qsizetype(answer->body.size()));
+  }
+  std::string path_, session_;
+  httplib::Client client_;
+};
+
+// The same, the connection's transport on cpp-httplib.
+void BM_GetItens20LinesConnectionOnlyHttplib(benchmark::State& state) {
+  auto connection = server().connect("ANA");
+  connection->Transport = [](const rqm::net::TransportSettings& s) {
+    return std::make_unique<HttplibTransport>(s);
+  };
+  for (auto _ : state)
+    benchmark::DoNotOptimize(connection->AppServer().Call("getItens", {"0001", "0000000001"}));
+}
+BENCHMARK(BM_GetItens20LinesConnectionOnlyHttplib)
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
 // getItens of one request through the screen's interface into cdsItens, as ANA.
 void getItensLoop(benchmark::State& state, const QString& branch, const QString& number,
                   int lines) {
