@@ -24,6 +24,11 @@ struct TADOIBQuery::Impl {
   dtmDBGeral* preparedOn = nullptr;
   QString preparedText;
   QStringList positionalNames;
+  // What the prepared statement's first run told: the declared fields as a packet's and the
+  // statement's column of each; kept while the statement and the declarations stay.
+  QList<rqm::FieldDef> preparedFields;
+  std::vector<int> preparedColumns;
+  size_t preparedFieldCount = 0;
 
   void dropPrepared() {
     prepared.reset();
@@ -31,6 +36,8 @@ struct TADOIBQuery::Impl {
     preparedOn = nullptr;
     preparedText.clear();
     positionalNames.clear();
+    preparedFields.clear();
+    preparedColumns.clear();
   }
   // On Firebird the connection keeps the statements prepared; here only the text's
   // positional form, made once per text.
@@ -254,15 +261,21 @@ RecordPacket TADOIBQuery::Impl::read(dtmDBGeral* db, const QString& text) {
     QSqlQuery& query = statement(db, connection, text);
     bindParameters();
     if (!query.exec()) throw Exception(rqm::db::databaseMessage(query.lastError()));
-    const QSqlRecord record = query.record();
-    if (fields.empty()) {
-      for (int i = 0; i < record.count(); ++i)
-        declareColumn(record.fieldName(i), record.field(i).metaType());
+    RecordPacket packet;
+    if (preparedColumns.empty() || preparedFieldCount != fields.size()) {
+      const QSqlRecord record = query.record();
+      if (fields.empty()) {
+        for (int i = 0; i < record.count(); ++i)
+          declareColumn(record.fieldName(i), record.field(i).metaType());
+      }
+      packet =
+          packetFields([&](const QString& name) { return record.indexOf(name); }, preparedColumns);
+      preparedFields = packet.fields;
+      preparedFieldCount = fields.size();
+    } else {
+      packet.fields = preparedFields;
     }
-    std::vector<int> columns;
-    RecordPacket packet =
-        packetFields([&](const QString& name) { return record.indexOf(name); }, columns);
-    addRows(packet, columns, query);
+    addRows(packet, preparedColumns, query);
     if (query.lastError().isValid()) throw Exception(rqm::db::databaseMessage(query.lastError()));
     query.finish();
     return packet;
