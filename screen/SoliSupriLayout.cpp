@@ -18,7 +18,7 @@ void TfrmSoliSupri::declareLayout() {
   Declare(imgCinza, "imgCinza", panMenu, At{0, 14}, Size{17, 17}, Hidden);
   Declare(imgAzul, "imgAzul", panMenu, At{0, 15}, Size{17, 17}, Hidden);
   Declare(mnuDadosAdic, "mnuDadosAdic", mnuOperacao, Label{"&Dados Adicionais"}, Position{2});
-  Declare(mnuFiltro, "mnuFiltro", mnuManutencao, Label{"Filtro"}, ShortCut{"Ctrl+L"}, Position{7});
+  Declare(mnuFiltro, "mnuFiltro", mnuManutencao, Label{"&Filtro"}, ShortCut{"Ctrl+L"}, Position{7});
   Declare(N1, "N1", mnuManutencao, Label{"-"}, Position{8});
   Declare(ActionDeleta, "ActionDeleta", nullptr);
   ActionDeleta->Caption = QStringLiteral("ActionDeleta");

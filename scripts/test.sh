@@ -34,7 +34,8 @@ if ((with_firebird)) && [[ -f scripts/firebird.sh ]]; then
   trap firebird_stop EXIT
 fi
 
-ctest --preset "$preset" -j"$(nproc)" --timeout 300
+# CTest's summary comes last; skipped tests are counted, not listed (scripts/ctest-summary.awk).
+ctest --preset "$preset" -j"$(nproc)" --timeout 300 | awk -f scripts/ctest-summary.awk
 
 # The tests draw offscreen; in CI the desktop's tests run once more in a real X server, and the
 # shell opens its demo there.

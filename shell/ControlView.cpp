@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 
 #include "host/forms/DBCtrls.h"
@@ -43,6 +44,16 @@ ControlView::ControlView(FormView& form, TControl& control, QWidget* widget)
   listener_ = control.AddChangeListener([this](TComponent&) { sync(); });
 }
 
+QString toolTipOf(const TControl& control) {
+  if (!control.Enabled() && !control.DisabledHint().isEmpty()) return control.DisabledHint();
+  const QString hint = control.ShowHint() ? control.Hint() : QString();
+  const bool required = dynamic_cast<const TCustomEdit*>(&control) && control.Color() == clInfoBk &&
+                        control.Enabled();
+  if (!required) return hint;
+  const QString mark = QStringLiteral("Preenchimento obrigatório");
+  return hint.isEmpty() ? mark : hint + QStringLiteral(" (") + mark.toLower() + QLatin1Char(')');
+}
+
 ControlView::~ControlView() {
   control_.RemoveChangeListener(listener_);
 }
@@ -54,7 +65,7 @@ void ControlView::sync() {
   w->setEnabled(control_.Enabled());
   // Pages are shown by their page control, not by themselves.
   if (!dynamic_cast<TTabSheet*>(&control_)) w->setVisible(control_.Visible());
-  w->setToolTip(control_.ShowHint() ? control_.Hint() : QString());
+  w->setToolTip(toolTipOf(control_));
   w->setFont(toQFont(control_.Font(), QApplication::font()));
   QPalette palette = QApplication::palette();
   if (paintsBackground()) palette.setColor(backgroundRole(), toQColor(control_.Color()));
@@ -91,6 +102,21 @@ QString withoutAccelerator(const QString& caption) {
     text += caption[i];
   }
   return text;
+}
+
+// F4, or Alt+Down as a combo box opens its list: the search of the field.
+bool opensSearch(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers =
+      key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  return (key.key() == Qt::Key_F4 && modifiers == Qt::NoModifier) ||
+         (key.key() == Qt::Key_Down && modifiers == Qt::AltModifier);
+}
+
+// Enter (the keypad's too) and Escape, without Alt or Shift; Ctrl+Enter counts as Enter.
+bool isDialogKey(const QKeyEvent& key) {
+  if (key.modifiers() & (Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier)) return false;
+  if (key.key() == Qt::Key_Escape) return !(key.modifiers() & Qt::ControlModifier);
+  return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
 }
 
 // Sends a person's keys and focus moves on an entry widget to its control.
@@ -131,8 +157,17 @@ class EntryInput : public QObject {
       edit_.UserClear();
       return true;
     }
+    if (opensSearch(key) && form_.openSearchOf(edit_)) return true;
+    if (isDialogKey(key) && (key.modifiers() & Qt::ControlModifier))
+      return form_.dialogKey(key.key());
     const std::optional<QString> typed = typedCharacters(key);
     if (!typed) return key.key() == Qt::Key_Delete || key.matches(QKeySequence::Cut);
+    if (isDialogKey(key) && !(multiLine_ && key.key() != Qt::Key_Escape)) {
+      // The model sees the key (OnKeyPress), then the dialog's default or cancel button.
+      edit_.UserType(*typed);
+      form_.dialogKey(key.key());
+      return true;
+    }
     if (*typed == QString(QChar(key::kTab))) {
       // The model sees the Tab (OnKeyPress), then the desktop moves the focus.
       edit_.UserType(*typed);
@@ -147,7 +182,8 @@ class EntryInput : public QObject {
   bool multiLine_;
 };
 
-// Reports a person's focus moves on a widget that takes no typing.
+// Reports a person's focus moves on a widget that takes no typing, and its dialog and search
+// keys.
 class FocusInput : public QObject {
  public:
   FocusInput(FormView& form, TControl& control, QObject* owner)
@@ -155,6 +191,11 @@ class FocusInput : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::FocusIn)
       form_.personFocused(control_, static_cast<QFocusEvent*>(event)->reason());
+    if (event->type() == QEvent::KeyPress) {
+      const auto& key = *static_cast<QKeyEvent*>(event);
+      if (opensSearch(key)) return form_.openSearchOf(control_);
+      if (isDialogKey(key)) return form_.dialogKey(key.key());
+    }
     return false;
   }
 
@@ -185,6 +226,8 @@ class EditView : public ControlView {
     auto* w = static_cast<QLineEdit*>(widget());
     w->installEventFilter(new EntryInput(form, edit, false, w));
     w->setContextMenuPolicy(Qt::NoContextMenu);
+    if (auto* bound = dynamic_cast<TDBEdit*>(&edit); bound && bound->Field())
+      w->setAlignment(qtAlignment(bound->Field()->Alignment) | Qt::AlignVCenter);
     if (edit.Width() > 0) return;
     if (dynamic_cast<TDateEditPlus*>(&edit))
       w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
@@ -379,14 +422,45 @@ class RadioGroupView : public ControlView {
   QList<QRadioButton*> buttons_;
 };
 
+// A button with the focus: Space and Enter press it; Escape is the dialog's.
+class ButtonKeys : public QObject {
+ public:
+  ButtonKeys(FormView& form, TButtonFlat& button, QObject* owner)
+      : QObject(owner), form_(form), button_(button) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    if (key.key() == Qt::Key_Escape) return form_.dialogKey(key.key());
+    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter && key.key() != Qt::Key_Space)
+      return false;
+    if (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier)) return false;
+    QPointer<FormView> form(&form_);
+    TButtonFlat* button = &button_;
+    QTimer::singleShot(0, &form_, [form, button] {
+      if (!form) return;
+      button->UserClick();
+      if (form) form->applyModelFocus();
+    });
+    return true;
+  }
+
+ private:
+  FormView& form_;
+  TButtonFlat& button_;
+};
+
 class ButtonView : public ControlView {
  public:
   ButtonView(FormView& form, TButtonFlat& button, QWidget* parent)
       : ControlView(form, button, new QToolButton(parent)), button_(button) {
     auto* w = static_cast<QToolButton*>(widget());
     w->setAutoRaise(true);
-    w->setFocusPolicy(Qt::NoFocus);  // a tool-bar button leaves the focus where it is
+    // Tab reaches a button (clicks leave the focus where it is); tool-bar commands are left out.
+    w->setFocusPolicy(button.TabStop ? Qt::TabFocus : Qt::NoFocus);
     w->setIconSize(QSize(20, 20));
+    // The button's own keys come before the form's (filters run last installed first).
+    w->installEventFilter(new FocusInput(form, button, w));
+    w->installEventFilter(new ButtonKeys(form, button, w));
     QObject::connect(w, &QToolButton::clicked, w, [this] {
       if (!syncing()) button_.UserClick();
       sync();
@@ -403,7 +477,8 @@ class ButtonView : public ControlView {
       w->setIcon(glyph.isEmpty() ? QIcon() : modelIcon(glyph, 20));
       shownGlyph_ = glyph;
     }
-    const QString caption = withoutAccelerator(button_.Caption());
+    // With its accelerator: Alt and the marked letter press the button.
+    const QString caption = button_.Caption();
     w->setText(caption);
     w->setToolButtonStyle(styleFor(glyph, caption));
     w->setCheckable(button_.NumGlyphs > 1 || button_.Down());
@@ -468,7 +543,7 @@ class TabSheetView : public ContainerView {
     ContainerView::syncContent();
     auto* tabs = qobject_cast<QTabWidget*>(form().widgetOf(page_.PageControl()));
     if (!tabs) return;
-    const int index = tabs->indexOf(widget());
+    const int index = tabs->indexOf(form().pageHolder(&page_));
     if (index < 0) return;
     tabs->setTabText(index, withoutAccelerator(page_.Caption()));
     tabs->setTabVisible(index, page_.Visible() && page_.TabVisible());
@@ -490,7 +565,7 @@ class PageControlView : public ControlView {
       if (syncing() || this->form().building()) return;
       auto* tabs = static_cast<QTabWidget*>(widget());
       for (TTabSheet* page : pages_.Pages())
-        if (this->form().widgetOf(page) == tabs->widget(index)) {
+        if (this->form().pageHolder(page) == tabs->widget(index)) {
           pages_.UserSelectPage(page);
           break;
         }
@@ -501,7 +576,7 @@ class PageControlView : public ControlView {
  protected:
   void syncContent() override {
     auto* w = static_cast<QTabWidget*>(widget());
-    if (QWidget* active = form().widgetOf(pages_.ActivePage())) w->setCurrentWidget(active);
+    if (QWidget* active = form().pageHolder(pages_.ActivePage())) w->setCurrentWidget(active);
   }
 
  private:

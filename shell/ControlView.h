@@ -46,6 +46,10 @@ class ControlView {
   bool syncing_ = false;
 };
 
+// The tip a control's widget shows: why it is disabled when the form says so, else its hint;
+// a field the operator must fill (painted in the info-background colour) says so as well.
+QString toolTipOf(const TControl& control);
+
 // The view of a control of any kind the framework has, its widget created under `parent`.
 std::unique_ptr<ControlView> createControlView(FormView& form, TControl& control, QWidget* parent);
 

@@ -5,7 +5,9 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSet>
 #include <QTabWidget>
 #include <QTimer>
@@ -13,7 +15,10 @@
 #include <algorithm>
 
 #include "host/forms/Menus.h"
+#include "host/forms/TBtnPesquisa.h"
+#include "host/forms/TButtonFlat.h"
 #include "host/forms/TPageControl.h"
+#include "shell/GridView.h"
 #include "shell/OffThreadCalls.h"
 
 namespace rqm::shell {
@@ -59,6 +64,7 @@ void FormView::build() {
   layout->addWidget(client, 1);
   buildChildren(client, form_.TopLevelControls());
   applyTabOrder();
+  addPageKeys();
 }
 
 void FormView::applyTabOrder() {
@@ -71,6 +77,14 @@ void FormView::applyTabOrder() {
   std::stable_sort(ordered.begin(), ordered.end(), [](ControlView* a, ControlView* b) {
     return a->control().TabOrder() < b->control().TabOrder();
   });
+  // A search button follows the field it stands beside.
+  for (int i = 0; i < ordered.size(); ++i)
+    for (const auto& view : views_)
+      if (auto* search = dynamic_cast<TBtnPesquisa*>(&view->control());
+          search && search->TabStop && search->Associate == &ordered[i]->control()) {
+        ordered.insert(i + 1, view.get());
+        ++i;
+      }
   for (int i = 1; i < ordered.size(); ++i)
     QWidget::setTabOrder(ordered[i - 1]->widget(), ordered[i]->widget());
 }
@@ -83,8 +97,16 @@ void FormView::buildControl(TControl& control, QWidget* parent) {
   if (auto* pages = dynamic_cast<TPageControl*>(&control)) {
     auto* tabs = static_cast<QTabWidget*>(raw->widget());
     for (TTabSheet* page : pages->Pages()) {
-      buildControl(*page, tabs);
-      tabs->addTab(widgetOf(page), page->Caption());
+      // A page smaller than its controls scrolls instead of cutting them off.
+      auto* holder = new QScrollArea(tabs);
+      holder->setObjectName(page->Name() + QStringLiteral("_scroll"));
+      holder->setFrameShape(QFrame::NoFrame);
+      holder->setWidgetResizable(true);
+      holder->setFocusPolicy(Qt::NoFocus);
+      pageHolders_.insert(page, holder);
+      buildControl(*page, holder);
+      holder->setWidget(widgetOf(page));
+      tabs->addTab(holder, page->Caption());
     }
     return;
   }
@@ -278,6 +300,7 @@ void FormView::personFocused(TControl& control, Qt::FocusReason reason) {
     if (!target->Focused()) target->UserFocus();
     applyModelFocus();
   });
+  ensureVisible(widgetOf(&control));
 }
 
 void FormView::applyModelFocus() {
@@ -289,12 +312,140 @@ void FormView::applyModelFocus() {
   applyingFocus_ = true;
   widget->setFocus(Qt::OtherFocusReason);
   applyingFocus_ = false;
+  ensureVisible(widget);
+}
+
+void FormView::ensureVisible(QWidget* widget) {
+  for (QWidget* w = widget ? widget->parentWidget() : nullptr; w && w != this;
+       w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+      area->ensureWidgetVisible(widget, 8, 8);
+      return;
+    }
 }
 
 void FormView::formChanged() {
   setWindowTitle(form_.Caption());
   if (ControlView* view = viewOf(form_.FocusedControl())) view->sync();
   applyModelFocus();
+}
+
+bool FormView::dialogKey(int key) {
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (!enter && key != Qt::Key_Escape) return false;
+  for (TComponent* component : form_.Components()) {
+    auto* button = dynamic_cast<TButtonFlat*>(component);
+    if (!button || !(enter ? button->Default : button->Cancel)) continue;
+    if (!button->Showing() || !button->EnabledInParents()) return true;
+    const TControl* before = form_.FocusedControl();
+    // Not inside the key's own handling: the button may show a message or close the dialog.
+    QPointer<FormView> self(this);
+    runWhenNoCallWaits(this, [self, button, before] {
+      if (!self) return;
+      button->UserClick();
+      if (self && self->form_.Visible() && self->form_.FocusedControl() == before)
+        self->applyModelFocus();
+    });
+    return true;
+  }
+  if (!enter && form_.Modal()) {
+    QPointer<FormView> self(this);
+    runWhenNoCallWaits(this, [self] {
+      if (self) self->form_.Dispatch([form = &self->form_] { form->Close(); });
+    });
+    return true;
+  }
+  return false;
+}
+
+bool FormView::openSearchOf(const TControl& control) {
+  for (TComponent* component : form_.Components()) {
+    auto* search = dynamic_cast<TBtnPesquisa*>(component);
+    if (!search || search->Associate != &control) continue;
+    if (!search->Showing() || !search->EnabledInParents()) return false;
+    QPointer<FormView> self(this);
+    runWhenNoCallWaits(this, [self, search] {
+      if (!self) return;
+      search->UserClick();
+      if (self) self->applyModelFocus();
+    });
+    return true;
+  }
+  return false;
+}
+
+void FormView::addPageKeys() {
+  const struct {
+    QKeySequence keys;
+    int step;
+    bool tabKey;
+  } moves[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1, true},
+               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1, true},
+               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1, true},
+               {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1, false},
+               {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1, false}};
+  for (const auto& move : moves) {
+    auto* action = new QAction(this);
+    action->setShortcut(move.keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this,
+            [this, step = move.step, tabKey = move.tabKey] { pageKey(step, tabKey); });
+  }
+}
+
+void FormView::pageKey(int step, bool tabKey) {
+  QWidget* current = QApplication::focusWidget();
+  if (tabKey && current && isAncestorOf(current)) {
+    const auto* grid = dynamic_cast<GridWidget*>(current);
+    const bool usesTab =
+        (grid && grid->usesTab()) || qobject_cast<QPlainTextEdit*>(current) != nullptr;
+    if (usesTab) {
+      focusNext(current, step > 0);
+      return;
+    }
+  }
+  // The page control the focus is in, else the form's first.
+  TPageControl* pages = nullptr;
+  for (const auto& view : views_) {
+    auto* candidate = dynamic_cast<TPageControl*>(&view->control());
+    if (!candidate || !candidate->Showing()) continue;
+    if (!pages) pages = candidate;
+    if (current && view->widget()->isAncestorOf(current)) {
+      pages = candidate;
+      break;
+    }
+  }
+  if (!pages) return;
+  const QList<TTabSheet*> all = pages->Pages();
+  const int count = int(all.size());
+  const int from = int(all.indexOf(pages->ActivePage()));
+  for (int i = 1; i < count; ++i) {
+    TTabSheet* page = all[((from + step * i) % count + count) % count];
+    if (!page->Visible() || !page->TabVisible() || !page->Enabled()) continue;
+    QPointer<FormView> self(this);
+    runWhenNoCallWaits(this, [self, pages, page] {
+      if (!self || !pages->UserSelectPage(page)) return;
+      // The focus is on the pages themselves, or went out of sight with the page it was on:
+      // the new page's first control takes it.
+      if (TControl* focused = self->form_.FocusedControl();
+          !focused || focused == pages || !focused->Showing())
+        for (TControl* control : self->form_.TabOrderedControls())
+          if (control->IsInside(page) && control->CanFocus() && control->UserFocus()) break;
+      if (self) self->applyModelFocus();
+    });
+    return;
+  }
+}
+
+void FormView::focusNext(QWidget* from, bool forward) {
+  for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain();
+       w && w != from; w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+    if (!isAncestorOf(w) || !w->isVisible() || !w->isEnabled()) continue;
+    if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+    w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return;
+  }
 }
 
 }  // namespace rqm::shell

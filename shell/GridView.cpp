@@ -98,7 +98,25 @@ QRect GridWidget::ellipsisRect() const {
   return QRect(cell.right() - kEllipsisWidth + 1, cell.top(), kEllipsisWidth, cell.height());
 }
 
+void GridWidget::stretchLastColumn() {
+  int last = -1;
+  for (int c = 0; c < grid_.ColumnCount(); ++c)
+    if (grid_.Columns(c).Visible) last = c;
+  if (last < 0) return;
+  TColumn& column = grid_.Columns(last);
+  if (last != stretched_) {
+    stretched_ = last;
+    declaredWidth_ = column.Width;
+  }
+  column.Width = declaredWidth_;
+  const int room = viewport()->width() - (columnsRight() - horizontalScrollBar()->value());
+  if (room > 0 && horizontalScrollBar()->value() == 0)
+    column.Width = grid_.CellRect(0, last).Width() + room;
+}
+
 void GridWidget::followModel() {
+  // The last column takes the room the others leave: no empty band at the right.
+  stretchLastColumn();
   const int rows = grid_.RowCount();
   const int visible = qMax(1, (viewport()->height() - titleHeight()) / rowHeight());
   verticalScrollBar()->setRange(0, qMax(0, rows - visible));
@@ -164,7 +182,15 @@ void GridWidget::paintEvent(QPaintEvent*) {
         painter.save();
         painter.setFont(toQFont(op.font, font()));
         painter.setPen(toQColor(op.font.Color));
-        if (op.kind == CanvasOp::Kind::TextRect) {
+        const bool aligned = op.alignment != TAlignment::taLeftJustify && op.cell.Width() > 0;
+        if (aligned) {
+          // Against the cell's edge, with the margin a left-aligned text keeps at its left.
+          const QRect cell(op.cell.Left, op.cell.Top, op.cell.Width(), op.cell.Height());
+          const int margin = qBound(1, op.x - op.cell.Left, 4);
+          if (op.kind == CanvasOp::Kind::TextRect) painter.setClipRect(rect, Qt::IntersectClip);
+          painter.drawText(cell.adjusted(margin, 0, -margin - 1, 0),
+                           qtAlignment(op.alignment) | Qt::AlignVCenter, shownText(op));
+        } else if (op.kind == CanvasOp::Kind::TextRect) {
           painter.setClipRect(rect, Qt::IntersectClip);
           painter.drawText(QRect(op.x, rect.top(), rect.right() - op.x, rect.height()),
                            Qt::AlignLeft | Qt::AlignVCenter, shownText(op));
@@ -274,6 +300,7 @@ void GridWidget::mouseMoveEvent(QMouseEvent* event) {
   if (resizing_ >= 0) {
     // The column's width is presentation only: the model keeps it and paints with it.
     grid_.Columns(resizing_).Width = qMax(kNarrowestColumn, at.x() - cellRect(0, resizing_).left());
+    if (resizing_ == stretched_) declaredWidth_ = grid_.Columns(resizing_).Width;
     followModel();
     return;
   }
@@ -306,6 +333,10 @@ void GridWidget::mousePressEvent(QMouseEvent* event) {
 
 void GridWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   mousePressEvent(event);
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && at.y() >= titleHeight() && resizing_ < 0 &&
+      firstVisibleRow() + (at.y() - titleHeight()) / rowHeight() < grid_.RowCount())
+    grid_.UserDblClick();
 }
 
 void GridWidget::moveRows(int delta) {
@@ -382,7 +413,8 @@ void GridWidget::keyPressEvent(QKeyEvent* event) {
       break;
     default:
       if ((ctrl && event->key() == Qt::Key_Return) ||
-          (event->modifiers() & Qt::AltModifier && event->key() == Qt::Key_Down)) {
+          (event->modifiers() & Qt::AltModifier && event->key() == Qt::Key_Down) ||
+          (event->key() == Qt::Key_F4 && !(event->modifiers() & ~Qt::KeypadModifier))) {
         grid_.UserEditButtonClick();
       } else if (const std::optional<QString> typed = typedCharacters(*event)) {
         grid_.UserType(*typed);

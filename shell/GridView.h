@@ -22,6 +22,8 @@ class GridWidget : public QAbstractScrollArea {
   void followModel();
   // The canvas operations of the last painting, for tests: how many rows were painted.
   int lastPaintedRows() const { return lastPaintedRows_; }
+  // Tab moves from cell to cell; Ctrl+Tab leaves the grid.
+  bool usesTab() const { return grid_.Options().testFlag(dgTabs); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,6 +47,7 @@ class GridWidget : public QAbstractScrollArea {
   // The column whose right edge in the titles is at `x`, when the grid lets a person resize.
   int resizeEdgeAt(const QPoint& at) const;
   QRect ellipsisRect() const;
+  void stretchLastColumn();
   void moveRows(int delta);
   void moveColumn(int delta);
   void paintTitles(QPainter& painter);
@@ -57,7 +60,9 @@ class GridWidget : public QAbstractScrollArea {
   FormView& form_;
   TDBGrid& grid_;
   int lastPaintedRows_ = 0;
-  int resizing_ = -1;  // the column a person is widening or narrowing
+  int resizing_ = -1;      // the column a person is widening or narrowing
+  int stretched_ = -1;     // the last visible column, widened to the viewport's edge
+  int declaredWidth_ = 0;  // its width before that
 };
 
 class GridControlView : public ControlView {

@@ -51,7 +51,7 @@ MainWindow::MainWindow(PackageLoader& package, QtUserInterface& ui)
   mdi_->setBackground(QColor(96, 112, 128));
   setCentralWidget(mdi_);
 
-  QMenu* modules = menuBar()->addMenu(QStringLiteral("&Módulos"));
+  QMenu* modules = menuBar()->addMenu(QStringLiteral("Mó&dulos"));
   moduleAction_ = modules->addAction(QStringLiteral("&Solicitação de Suprimento (RQM00500)"));
   moduleAction_->setObjectName(QStringLiteral("mnuRqm00500"));
   connect(moduleAction_, &QAction::triggered, this, [this] { openModule(); });
@@ -111,7 +111,17 @@ void MainWindow::openModule() {
 }
 
 void MainWindow::setStatus(const QString& text) {
-  statusBar()->showMessage(text);
+  // A permanent part of the bar: a menu's tips pass over it without wiping it.
+  if (!status_) {
+    status_ = new QLabel(statusBar());
+    status_->setObjectName(QStringLiteral("status"));
+    statusBar()->addWidget(status_, 1);
+  }
+  status_->setText(text);
+}
+
+QString MainWindow::status() const {
+  return status_ ? status_->text() : QString();
 }
 
 void MainWindow::showForm(TForm& form) {
@@ -124,10 +134,10 @@ void MainWindow::showForm(TForm& form) {
   if (!window) {
     window = new FormSubWindow(form);
     mdi_->addSubWindow(window);
-    if (form.Width > 0 && form.Height > 0)
-      window->resize(form.Width, form.Height);
-    else  // the frame's whole client area, the way an operator works with one screen
-      window->resize(mdi_->viewport()->size().expandedTo(QSize(900, 560)));
+    if (form.Width > 0 && form.Height > 0) window->resize(form.Width, form.Height);
+    // The frame's whole client area, the way an operator works with one screen; its pages
+    // scroll where the frame is smaller than the form.
+    window->showMaximized();
   }
   window->show();
   window->raise();

@@ -11,6 +11,7 @@
 class QMdiArea;
 class QMdiSubWindow;
 class QAction;
+class QLabel;
 
 namespace rqm {
 class PackageLoader;
@@ -34,6 +35,7 @@ class MainWindow : public QMainWindow, public FormHost {
   // The menu entry of the module: runs IniProc; a failure is shown.
   void openModule();
   void setStatus(const QString& text);
+  QString status() const;
 
   void showForm(TForm& form) override;
   void hideForm(TForm& form) override;
@@ -46,6 +48,7 @@ class MainWindow : public QMainWindow, public FormHost {
   QtUserInterface& ui_;
   QMdiArea* mdi_;
   QAction* moduleAction_;
+  QLabel* status_ = nullptr;
   QHash<const TForm*, QPointer<QMdiSubWindow>> windows_;
   bool showingForm_ = false;
 };

@@ -208,4 +208,16 @@ QPixmap imagePixmap(const TImage& image, int size) {
   return bitmapPixmap(bitmap, transparent);
 }
 
+Qt::Alignment qtAlignment(TAlignment alignment) {
+  switch (alignment) {
+    case TAlignment::taRightJustify:
+      return Qt::AlignRight;
+    case TAlignment::taCenter:
+      return Qt::AlignHCenter;
+    case TAlignment::taLeftJustify:
+      break;
+  }
+  return Qt::AlignLeft;
+}
+
 }  // namespace rqm::shell

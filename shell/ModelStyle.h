@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <optional>
 
+#include "host/data/TField.h"
 #include "host/forms/Graphics.h"
 
 struct TBitmap;
@@ -19,6 +20,9 @@ namespace rqm::shell {
 QColor toQColor(TColor color, const QPalette& palette = {});
 // The model's font on this desktop: the model's default face is the desktop's own face.
 QFont toQFont(const TFont& font, const QFont& base = {});
+
+// Where a field's text stands, across: left, right or centred.
+Qt::Alignment qtAlignment(TAlignment alignment);
 
 // Images the model names (tool-bar glyphs, navigator buttons, situation lamps), drawn in code
 // so that the shell ships no image files. An unknown name gives a neutral square.

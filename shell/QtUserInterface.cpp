@@ -42,6 +42,11 @@ class ModalFormDialog : public QDialog {
   }
 
  protected:
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
+    // The focus starts where the form put it, not on the dialog's first tab stop.
+    view_->applyModelFocus();
+  }
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     reject();
@@ -159,9 +164,11 @@ int QtUserInterface::showMessage(const QString& text, TMsgDlgType type, TMsgDlgB
   box.setObjectName(QStringLiteral("message"));
   QHash<QAbstractButton*, int> results;
   QAbstractButton* escape = nullptr;
+  QPushButton* first = nullptr;
   for (TMsgDlgBtn b : kAllButtons) {
     if (!buttons.testFlag(b)) continue;
-    QAbstractButton* button = box.addButton(standardButtonOf(b));
+    QPushButton* button = box.addButton(standardButtonOf(b));
+    if (!first) first = button;
     if (b == mbYes) button->setText(QStringLiteral("&Sim"));
     if (b == mbNo) button->setText(QStringLiteral("&Não"));
     if (b == mbCancel) button->setText(QStringLiteral("Cancelar"));
@@ -170,21 +177,45 @@ int QtUserInterface::showMessage(const QString& text, TMsgDlgType type, TMsgDlgB
   }
   if (results.isEmpty()) results.insert(box.addButton(QMessageBox::Ok), mrOk);
   if (escape) box.setEscapeButton(escape);
+  // Enter answers with the first button (Sim, OK).
+  if (first) box.setDefaultButton(first);
+  const QPointer<QWidget> focusBefore = QApplication::focusWidget();
   runDialog(box);
+  restoreFocus(focusBefore);
   QAbstractButton* clicked = box.clickedButton();
   if (clicked && results.contains(clicked)) return results.value(clicked);
   return buttons.testFlag(mbCancel) ? mrCancel : buttons.testFlag(mbNo) ? mrNo : mrOk;
 }
 
+void QtUserInterface::restoreFocus(const QPointer<QWidget>& before) {
+  // Back where the person was, or where the model put the focus meanwhile (the field that
+  // failed, when the message was a refusal).
+  for (QWidget* w = before; w; w = w->parentWidget())
+    if (auto* view = dynamic_cast<FormView*>(w)) {
+      if (view->form().FocusedControl() && view->widgetOf(view->form().FocusedControl()))
+        view->applyModelFocus();
+      else if (before->isVisible())
+        before->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  if (before && before->isVisible()) before->setFocus(Qt::OtherFocusReason);
+}
+
 std::optional<int> QtUserInterface::pesquisar(const SearchRequest& request) {
   SearchDialog dialog(request, dialogParent());
-  if (runDialog(dialog) != QDialog::Accepted) return std::nullopt;
+  const QPointer<QWidget> focusBefore = QApplication::focusWidget();
+  const int result = runDialog(dialog);
+  restoreFocus(focusBefore);
+  if (result != QDialog::Accepted) return std::nullopt;
   return dialog.pickedRow();
 }
 
 std::optional<QStringList> QtUserInterface::pesquisaLista(const ListPickRequest& request) {
   SearchDialog dialog(request, dialogParent());
-  if (runDialog(dialog) != QDialog::Accepted) return std::nullopt;
+  const QPointer<QWidget> focusBefore = QApplication::focusWidget();
+  const int result = runDialog(dialog);
+  restoreFocus(focusBefore);
+  if (result != QDialog::Accepted) return std::nullopt;
   return dialog.markedKeys();
 }
 
@@ -235,6 +266,7 @@ void QtUserInterface::showForm(TForm& form) {
   window->show();
   window->raise();
   window->activateWindow();
+  static_cast<FormWindow*>(window.data())->view()->applyModelFocus();
 }
 
 void QtUserInterface::showModal(TForm& form) {

@@ -61,6 +61,7 @@ class QtUserInterface : public UserInterface {
  private:
   QWidget* dialogParent() const;
   int runDialog(QDialog& dialog);
+  void restoreFocus(const QPointer<QWidget>& before);
 
   FormHost* host_ = nullptr;
   QPointer<QWidget> mainWindow_;

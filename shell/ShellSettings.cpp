@@ -48,13 +48,47 @@ int parsePort(const QString& text) {
   return port;
 }
 
+// What --help lists after the options: every group and key the INI file may hold.
+const char kIniHelp[] =
+    "\nINI file (--config FILE, else the default above); the options override it:\n"
+    "  [Ambiente]\n"
+    "    Operador=CODE          the logged-in operator (--operator); none: the log-in dialog\n"
+    "    NomeOperador=NAME      the operator's name, when the database has none\n"
+    "    FiliProc=CODE          the processing branch (--branch)\n"
+    "    DataProc=YYYY-MM-DD    the processing date of every branch\n"
+    "    ModuFili=true|false    lock the requesting branch (--branch-mode locked|free)\n"
+    "    WebURL=HOST            the application server (--server)\n"
+    "    WebPort=N              its port (--port)\n"
+    "    MascaraProduto=\"MASK\"  edit mask of product codes (--product-mask)\n"
+    "  [DataProc]\n"
+    "    BRANCH=YYYY-MM-DD      the processing date of one branch\n"
+    "  [MascaraPessoa]\n"
+    "    TYPE=\"MASK\"            edit mask of a person type's registration number\n"
+    "  [Host]\n"
+    "    Database=URL           the host database (--database), sqlite:FILE ...\n"
+    "    Package=FILE           the module's package (--package)\n"
+    "    Locale=NAME            dates and amounts, pt_BR ... (--locale); default: the system's\n"
+    "Write masks in double quotes: ';' starts a comment in an INI file.\n"
+    "The password is never a setting: RQM_PASSWORD or RQM_PASSWORD_FILE give it.\n";
+
 }  // namespace
+
+QLocale screenLocale(const QString& named) {
+  if (!named.trimmed().isEmpty()) {
+    const QLocale chosen(named.trimmed());
+    if (chosen.language() != QLocale::C) return chosen;
+  }
+  const QLocale system = QLocale::system();
+  if (system.language() != QLocale::C) return system;
+  return QLocale(QLocale::Portuguese, QLocale::Brazil);
+}
 
 ShellSettings parseShellCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("The desktop shell of the supply-request module (RQM00500)."));
   const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
   const QCommandLineOption config(
       QStringLiteral("config"),
       QStringLiteral("INI file to read (default %1).").arg(defaultConfigFile()),
@@ -97,13 +131,24 @@ ShellSettings parseShellCommandLine(const QStringList& arguments) {
       QStringLiteral("screenshot"),
       QStringLiteral("Save a PNG of the main window once the list shows, then quit."),
       QStringLiteral("file"));
+  const QCommandLineOption locale(
+      QStringLiteral("locale"),
+      QStringLiteral("Locale of dates and amounts (pt_BR ...); default: the system's, else pt_BR."),
+      QStringLiteral("name"));
   parser.addOptions({config, server, port, operatorCode, branch, branchMode, productMask, database,
-                     package, demo, demoDir, resetDemo, screenshot});
+                     package, locale, demo, demoDir, resetDemo, screenshot});
   if (!parser.parse(arguments)) throw Exception(parser.errorText());
 
   ShellSettings settings;
   if (parser.isSet(help)) {
     fputs(qPrintable(parser.helpText()), stdout);
+    fputs(kIniHelp, stdout);
+    settings.helpShown = true;
+    return settings;
+  }
+  if (parser.isSet(version)) {
+    printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+           qPrintable(QCoreApplication::applicationVersion()));
     settings.helpShown = true;
     return settings;
   }
@@ -119,6 +164,7 @@ ShellSettings parseShellCommandLine(const QStringList& arguments) {
     QSettings ini(settings.configFile, QSettings::IniFormat);
     settings.databaseUrl = ini.value(QStringLiteral("Host/Database")).toString();
     settings.packagePath = ini.value(QStringLiteral("Host/Package")).toString();
+    settings.locale = ini.value(QStringLiteral("Host/Locale")).toString();
     settings.operatorGiven = !settings.ambiente.operador.isEmpty();
   } else {
     settings.configFile.clear();
@@ -135,6 +181,7 @@ ShellSettings parseShellCommandLine(const QStringList& arguments) {
   if (parser.isSet(productMask)) settings.ambiente.productMask = parser.value(productMask);
   if (parser.isSet(database)) settings.databaseUrl = parser.value(database);
   if (parser.isSet(package)) settings.packagePath = parser.value(package);
+  if (parser.isSet(locale)) settings.locale = parser.value(locale);
   if (settings.packagePath.isEmpty()) settings.packagePath = defaultPackagePath();
   settings.demo = parser.isSet(demo);
   settings.demoDir = parser.isSet(demoDir) ? parser.value(demoDir) : defaultDemoDir();

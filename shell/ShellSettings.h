@@ -1,6 +1,7 @@
 // What rqm-host starts with: an INI file, then the command line over it.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,7 @@ struct ShellSettings {
   bool resetDemo = false;      // start the demo from fresh data
   bool operatorGiven = false;  // --operator or Operador in the INI: no log-in dialog
   QString screenshotFile;      // save the main window there once the list shows, then quit
+  QString locale;              // [Host] Locale or --locale: dates and amounts; empty: the system's
   bool helpShown = false;      // --help or --version printed: nothing else to do
 };
 
@@ -28,9 +30,13 @@ QString defaultPackagePath();
 // The demo's folder when --demo-dir names none: ~/.local/share/rqm-demo.
 QString defaultDemoDir();
 
+// The locale of every screen: the one the settings name, else the system's; on a machine
+// without regional settings (the C locale), Brazilian Portuguese.
+QLocale screenLocale(const QString& named);
+
 // Reads the INI file ([Ambiente] as Ambiente::LoadSettings reads it, and [Host] with Database
-// and Package), then applies the options of `arguments` (program name first). Throws Exception
-// with the reason for an unknown option or a bad value.
+// Package and Locale), then applies the options of `arguments` (program name first). Throws
+// Exception with the reason for an unknown option or a bad value.
 ShellSettings parseShellCommandLine(const QStringList& arguments);
 
 }  // namespace rqm::shell

@@ -36,10 +36,6 @@ void fillDemoDefaults(ShellSettings& settings, const DemoSession& demo) {
   if (a.filiProc.isEmpty()) a.filiProc = QStringLiteral("0001");
   if (a.productMask.isEmpty()) a.productMask = QStringLiteral("99.99.999;0;_");
   settings.databaseUrl = demo.databaseUrl();
-  // The demo's operators work in Brazil: on a machine without regional settings of its own
-  // (the C locale) amounts show as they would on theirs.
-  if (QLocale::system().language() == QLocale::C)
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
 // The operator: the given one (checked against the registered ones when there are any), or the
@@ -86,6 +82,8 @@ bool logIn(ShellSettings& settings, bool unattended) {
 }
 
 int run(QApplication& app, ShellSettings settings) {
+  // One locale for dates and amounts alike, in and out of the demo.
+  QLocale::setDefault(screenLocale(settings.locale));
   QtUserInterface ui;
   rqm::UserInterfaceScope port(ui);
   installOffThreadCalls();
@@ -149,9 +147,37 @@ int run(QApplication& app, ShellSettings settings) {
   return code;
 }
 
+void nameTheApplication() {
+  QCoreApplication::setApplicationName(QStringLiteral("rqm-host"));
+  QCoreApplication::setOrganizationName(QStringLiteral("rqm"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(RQM_VERSION));
+}
+
+// --help and --version need no display: they are answered before the desktop is opened.
+bool onlyAsksForText(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray argument(argv[i]);
+    if (argument == "--help" || argument == "-h" || argument == "-?" || argument == "--help-all" ||
+        argument == "--version" || argument == "-v")
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (onlyAsksForText(argc, argv)) {
+    QCoreApplication app(argc, argv);
+    nameTheApplication();
+    try {
+      parseShellCommandLine(app.arguments());
+      return 0;
+    } catch (const Exception& e) {
+      fprintf(stderr, "rqm-host: %s\n", qPrintable(e.Message()));
+      return 2;
+    }
+  }
   if (!hasDisplay()) {
     fprintf(stderr,
             "rqm-host: there is no display (DISPLAY is not set). Run it on a desktop, or start\n"
@@ -160,8 +186,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("rqm-host"));
-  QApplication::setOrganizationName(QStringLiteral("rqm"));
+  nameTheApplication();
   QApplication::setApplicationDisplayName(QStringLiteral("Suprimentos"));
   try {
     ShellSettings settings = parseShellCommandLine(app.arguments());

@@ -1,6 +1,7 @@
-// An event-driven HTTP/1.1 server: a fixed pool of threads serves every connection through one
-// event loop and runs the calls. A connection costs a thread only while its call runs: an idle
-// or slow connection holds none.
+// An event-driven HTTP/1.1 server: a fixed pool of threads, each running an event loop of its own
+// over its share of the connections and running their calls itself, and one more thread that
+// only accepts connections and stops the server. An idle or slow connection holds no thread;
+// while a call runs, the other connections of its thread wait for it.
 #pragma once
 
 #include <QByteArray>

@@ -1,8 +1,18 @@
 #include "appserver/module/ConfirmKeys.h"
 
 #include "appserver/rpc/Refusal.h"
+#include "appserver/sql/TableStatements.h"
 
 namespace rqm::appserver {
+
+namespace {
+
+const TableStatements& keys() {
+  static const TableStatements statements(schema::table(QStringLiteral("CHAVECONFIRMA")));
+  return statements;
+}
+
+}  // namespace
 
 void ConfirmKeys::checkKey(const QString& key) {
   bool plain = key.size() >= 8 && key.size() <= 64;
@@ -14,8 +24,8 @@ void ConfirmKeys::checkKey(const QString& key) {
 }
 
 std::optional<QByteArray> ConfirmKeys::answerOf(const QString& key, const QString& operatorCode) {
-  Statement row = sql_.run(
-      QStringLiteral("SELECT CDOPERADOR, DSRESPOSTA FROM CHAVECONFIRMA WHERE DSCHAVE = ?"), {key});
+  static const QString select = keys().selectByKey({"CDOPERADOR", "DSRESPOSTA"});
+  Statement row = sql_.run(select, {key});
   if (!row.next()) return std::nullopt;
   if (row.value(0).toString() != operatorCode)
     throw Refusal(QStringLiteral("A chave da confirmação pertence a outro operador."));
@@ -23,9 +33,8 @@ std::optional<QByteArray> ConfirmKeys::answerOf(const QString& key, const QStrin
 }
 
 void ConfirmKeys::store(const QString& key, const QString& operatorCode, const QByteArray& answer) {
-  sql_.run(QStringLiteral("INSERT INTO CHAVECONFIRMA (DSCHAVE, CDOPERADOR, DSRESPOSTA, DTCRIACAO)"
-                          " VALUES (?, ?, ?, ?)"),
-           {key, operatorCode, QString::fromUtf8(answer), now_});
+  static const QString insert = keys().insert({"DSCHAVE", "CDOPERADOR", "DSRESPOSTA", "DTCRIACAO"});
+  sql_.run(insert, {key, operatorCode, QString::fromUtf8(answer), now_});
 }
 
 void ConfirmKeys::prune(int days) {

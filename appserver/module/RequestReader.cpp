@@ -9,53 +9,21 @@ namespace rqm::appserver {
 
 namespace {
 
-// Where each field of the request list comes from; empty: a display field sent as null.
-const QStringList& requestColumns() {
-  static const QStringList columns{"s.CDFILISOLI",
-                                   "fs.NMFILIAL",
-                                   "s.NRSOLISUPRI",
-                                   "s.CDFILAPROVSOLI",
-                                   "fa.NMFILIAL",
-                                   "s.IDSITUSOLISUP",
-                                   "s.CDCENTCUST",
-                                   "cc.NMCENTCUST",
-                                   "s.IDACERTOSOLISUP",
-                                   "s.CDTIPOSUPRI",
-                                   "",
-                                   "ts.NMTIPOSUPRI",
-                                   "s.CDOPERSOLI",
-                                   "op.NMOPERADOR",
-                                   "s.DTSOLISUPRI",
-                                   "s.CDFORNBENEF",
-                                   "fo.NMFANTFORN",
-                                   "s.DTINIUTILIZASUP",
-                                   "s.DTFINUTILIZASUP",
-                                   "s.IDFATURASOLISUP",
-                                   "s.CDCLIENTE",
-                                   "cl.NMFANTCLIE",
-                                   "s.NRVERPROPFAS",
-                                   "s.CDTIPOSERV",
-                                   "s.NRSERVPROP",
-                                   "s.VRAPROVADOSUP",
-                                   "s.CDBANCDEST",
-                                   "s.CDAGENDEST",
-                                   "s.CDCCORDEST",
-                                   "s.NRSOLISUPPREST",
-                                   "s.NRPRESTACONTA",
-                                   "",
-                                   "s.DSOBSSOLISUP",
-                                   "s.NRPROPOSFAS",
-                                   "fo.NMRAZSOCFORN",
-                                   "fo.NRINSJURFORN",
-                                   "cl.NMRAZSOCCLIE",
-                                   "cl.NRINSJURCLIE",
-                                   "fo.IDTPIJURFORN",
-                                   "s.IDREEMBSOLISUPR",
-                                   "s.IDTPRECSOLISUPR",
-                                   "s.DTCONCPRESTCONT",
-                                   "s.DTLIBESOLISUPRI",
-                                   "s.INFOSOLISUPRI"};
-  return columns;
+// The select list of a packet's statement and, for each field, its column in it (-1: sent as
+// null).
+struct SelectList {
+  QString columns;
+  QList<int> columnOf;
+};
+SelectList selectListOf(const QList<PacketColumn>& layout) {
+  SelectList list;
+  QStringList columns;
+  for (const PacketColumn& column : layout) {
+    list.columnOf.append(column.source.isEmpty() ? -1 : int(columns.size()));
+    if (!column.source.isEmpty()) columns.append(column.source);
+  }
+  list.columns = columns.join(QLatin1Char(','));
+  return list;
 }
 
 // The requests an operator may see: those he raised, those of suppliers he approves for, and
@@ -77,16 +45,7 @@ QString placeholders(qsizetype count) {
 }  // namespace
 
 void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
-  QStringList select;
-  QList<int> columnOf;
-  for (const QString& column : requestColumns()) {
-    if (column.isEmpty()) {
-      columnOf.append(-1);
-    } else {
-      columnOf.append(int(select.size()));
-      select.append(column);
-    }
-  }
+  static const SelectList select = selectListOf(requestLayout());
   QString statement = QStringLiteral(
                           "SELECT %1 FROM SOLISUPRI s"
                           " LEFT JOIN FILIAL fs ON fs.CDFILIAL = s.CDFILISOLI"
@@ -97,7 +56,7 @@ void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
                           " LEFT JOIN FORNECEDOR fo ON fo.CDFORNECED = s.CDFORNBENEF"
                           " LEFT JOIN CLIENTE cl ON cl.CDCLIENTE = s.CDCLIENTE"
                           " WHERE %2")
-                          .arg(select.join(QLatin1Char(',')), visibleToOperator());
+                          .arg(select.columns, visibleToOperator());
   QVariantList values{filter.operatorCode, filter.operatorCode, filter.operatorCode};
   const auto restrict = [&](const QString& column, const QStringList& keys) {
     if (keys.isEmpty()) return;
@@ -130,7 +89,7 @@ void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
     values.append(sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.to, QTime(23, 59, 59))));
   }
   statement += QStringLiteral(" ORDER BY s.CDFILISOLI, s.NRSOLISUPRI");
-  sql_.writePacket(statement, values, requestFields(), columnOf, out);
+  sql_.writePacket(statement, values, requestFields(), select.columnOf, out);
 }
 
 RequestReader::Visibility RequestReader::visibility(const QString& branch, const QString& number,
@@ -154,20 +113,21 @@ void RequestReader::items(const QString& branch, const QString& number, QByteArr
     PacketWriter(out, itemFields()).finish();
     return;
   }
-  sql_.writePacket(
+  static const SelectList select = selectListOf(itemLayout());
+  static const QString statement =
       QStringLiteral(
-          "SELECT p.SGUNIDADE, i.CDFILISOLI, i.NRSOLISUPRI, i.CDPRODSOLISUP, p.CDARVPROD,"
-          " p.NMPRODUTO, i.QTPRODSOLISUP, i.NMFORNSOLISUP, i.VRLIMITESOLISUP,"
-          " i.VRITEMSOLISUP, i.VRTOTAL, i.IDREEMBVRPROD"
-          " FROM ITEMSOLISUPRI i LEFT JOIN PRODUTO p ON p.CDPRODUTO = i.CDPRODSOLISUP"
-          " WHERE i.CDFILISOLI = ? AND i.NRSOLISUPRI = ? ORDER BY i.CDPRODSOLISUP"),
-      {branch, number}, itemFields(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, out);
+          "SELECT %1 FROM ITEMSOLISUPRI i LEFT JOIN PRODUTO p ON p.CDPRODUTO = i.CDPRODSOLISUP"
+          " WHERE i.CDFILISOLI = ? AND i.NRSOLISUPRI = ? ORDER BY i.CDPRODSOLISUP")
+          .arg(select.columns);
+  sql_.writePacket(statement, {branch, number}, itemFields(), select.columnOf, out);
 }
 
 void RequestReader::proposals(const QString& number, QByteArray& out) {
-  QString statement = QStringLiteral(
-      "SELECT p.NRPROPOSFAS, p.NRVERPROPFAS, p.CDTIPOSERV, t.NMTIPOSERV, p.NRSERVPROP"
-      " FROM PROPOSTAFAS p LEFT JOIN TIPOSERV t ON t.CDTIPOSERV = p.CDTIPOSERV");
+  static const SelectList select = selectListOf(proposalLayout());
+  QString statement =
+      QStringLiteral(
+          "SELECT %1 FROM PROPOSTAFAS p LEFT JOIN TIPOSERV t ON t.CDTIPOSERV = p.CDTIPOSERV")
+          .arg(select.columns);
   QVariantList values;
   if (!number.isEmpty()) {
     statement += QStringLiteral(" WHERE p.NRPROPOSFAS = ?");
@@ -175,7 +135,7 @@ void RequestReader::proposals(const QString& number, QByteArray& out) {
   }
   statement +=
       QStringLiteral(" ORDER BY p.NRPROPOSFAS, p.NRVERPROPFAS, p.CDTIPOSERV, p.NRSERVPROP");
-  sql_.writePacket(statement, values, proposalFields(), {0, 1, 2, 3, 4}, out);
+  sql_.writePacket(statement, values, proposalFields(), select.columnOf, out);
 }
 
 }  // namespace rqm::appserver

@@ -1,10 +1,7 @@
 #include "appserver/module/SoliSupriModule.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLoggingCategory>
-#include <functional>
+#include <optional>
 
 #include "appserver/access/UsageLimits.h"
 #include "appserver/module/ConfirmKeys.h"
@@ -13,6 +10,7 @@
 #include "appserver/module/MailNotice.h"
 #include "appserver/module/RequestReader.h"
 #include "appserver/module/ResultValue.h"
+#include "appserver/module/StoredTables.h"
 #include "appserver/rpc/Refusal.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppServer)
@@ -36,8 +34,9 @@ QString text(const RpcArguments& params, int index) {
   return params.text(index);
 }
 
-// A text that must fit a column: longer is a refusal, like any other bad value.
-QString key(const RpcArguments& params, int index, int width, const char* name) {
+// A text that must fit a column of SOLISUPRI: longer is a refusal, like any other bad value.
+QString key(const RpcArguments& params, int index, const char* name) {
+  const int width = requestStatements().table().column(QLatin1String(name)).width;
   const QString value = text(params, index);
   if (characterCount(value) > width)
     throw Refusal(QStringLiteral("O valor de %1 tem mais de %2 caracteres.")
@@ -116,8 +115,8 @@ Outcome getFiltroSoliSupri(const RpcArguments& params, CallContext& context, QBy
 }
 
 Outcome getItens(const RpcArguments& params, CallContext& context, QByteArray& out) {
-  const QString branch = key(params, 0, 4, "CDFILISOLI");
-  const QString number = key(params, 1, 10, "NRSOLISUPRI");
+  const QString branch = key(params, 0, "CDFILISOLI");
+  const QString number = key(params, 1, "NRSOLISUPRI");
   // A request the operator's filter would not list is refused; one that does not exist has none.
   const bool readable = (branch.isEmpty() && number.isEmpty()) || mayRead(context, branch, number);
   appendSuccessValue(out, [&](QByteArray& o) {
@@ -130,7 +129,7 @@ Outcome getItens(const RpcArguments& params, CallContext& context, QByteArray& o
 }
 
 Outcome getProposta(const RpcArguments& params, CallContext& context, QByteArray& out) {
-  const QString number = key(params, 0, 20, "NRPROPOSFAS");
+  const QString number = key(params, 0, "NRPROPOSFAS");
   // Proposals are reference data that a new request picks from: any signed-in operator reads them.
   requireOperator(context);
   appendSuccessValue(out, [&](QByteArray& o) { RequestReader(context.sql).proposals(number, o); });
@@ -223,11 +222,11 @@ Outcome setItens(const RpcArguments& params, CallContext& context, QByteArray& o
 
 Outcome enviaEmail(const RpcArguments& params, CallContext& context, QByteArray& out) {
   NoticeArgs args;
-  args.branch = key(params, 0, 4, "CDFILISOLI");
-  args.number = key(params, 1, 10, "NRSOLISUPRI");
-  args.supplier = key(params, 2, 21, "CDFORNBENEF");
-  args.situation = key(params, 3, 1, "IDSITUSOLISUP");
-  args.raiser = key(params, 4, 12, "CDOPERSOLI");
+  args.branch = key(params, 0, "CDFILISOLI");
+  args.number = key(params, 1, "NRSOLISUPRI");
+  args.supplier = key(params, 2, "CDFORNBENEF");
+  args.situation = key(params, 3, "IDSITUSOLISUP");
+  args.raiser = key(params, 4, "CDOPERSOLI");
   mayRead(context, args.branch, args.number);
   const AccessOptions& access = context.options.access;
   UsageLimits limits(context.sql, nowSeconds(context));

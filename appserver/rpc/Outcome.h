@@ -6,7 +6,7 @@
 
 namespace rqm::appserver {
 
-class Outcome {
+class [[nodiscard]] Outcome {
  public:
   enum class Kind { Ok, Refused, Failed };
 

@@ -2,6 +2,8 @@
 -- read, the module's parameters table, the tables the application server keeps requests in, and
 -- the two objects the InterBase statement texts use, the selectable procedure PARAM and the
 -- function NVLSTR. Runs through isql-fb as well as through the host's script runner.
+-- Every table is as db/Tables.h defines it: `rqm-db tables interbase` prints it, the test
+-- db.Dialects/TableDefinition compares this script with it statement by statement.
 
 CREATE TABLE FILIAL (
   CDFILIAL VARCHAR(4) CHARACTER SET UTF8 NOT NULL PRIMARY KEY,

@@ -1,6 +1,8 @@
 -- Schema of the host database, Microsoft SQL Server dialect: the same tables as the other
 -- dialects, texts as NVARCHAR, money and quantities as FLOAT (double precision), dates as
--- DATETIME2. Kept in step with db/sqlite/schema.sql; exercised only against a live server.
+-- DATETIME2. Exercised only against a live server.
+-- Every table is as db/Tables.h defines it: `rqm-db tables mssql` prints it, the test
+-- db.Dialects/TableDefinition compares this script with it statement by statement.
 
 CREATE TABLE FILIAL (
   CDFILIAL NVARCHAR(4) NOT NULL PRIMARY KEY,

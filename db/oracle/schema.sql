@@ -1,6 +1,8 @@
 -- Schema of the host database, Oracle dialect: the same tables as the other dialects, texts as
--- VARCHAR2 in characters, money and quantities as BINARY_DOUBLE, dates as TIMESTAMP. Kept in
--- step with db/sqlite/schema.sql; exercised only against a live server.
+-- VARCHAR2 in characters, money and quantities as BINARY_DOUBLE, dates as TIMESTAMP. Exercised
+-- only against a live server.
+-- Every table is as db/Tables.h defines it: `rqm-db tables oracle` prints it, the test
+-- db.Dialects/TableDefinition compares this script with it statement by statement.
 
 CREATE TABLE FILIAL (
   CDFILIAL VARCHAR2(4 CHAR) NOT NULL PRIMARY KEY,

@@ -1,6 +1,8 @@
 -- Schema of the host database, SQLite dialect: the reference tables the lookups read, the
 -- module's parameters table and the tables the application server keeps requests in.
 -- Dates are TEXT in ISO form "YYYY-MM-DDTHH:MM:SS"; money and quantities are DOUBLE.
+-- Every table is as db/Tables.h defines it: `rqm-db tables sqlite` prints it, the test
+-- db.Dialects/TableDefinition compares this script with it statement by statement.
 
 CREATE TABLE FILIAL (
   CDFILIAL VARCHAR(4) NOT NULL PRIMARY KEY,

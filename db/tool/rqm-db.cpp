@@ -6,6 +6,7 @@
 
 #include "db/LargeDataSet.h"
 #include "db/Schema.h"
+#include "db/Tables.h"
 #include "host/data/Exceptions.h"
 #include "host/db/DatabaseUrl.h"
 #include "host/db/SqlConnection.h"
@@ -16,9 +17,12 @@ constexpr const char* kUsage =
     "usage: rqm-db create [--demo] <database-url>\n"
     "       rqm-db generate [--suppliers N] [--clients N] [--requests N] [--lines M] "
     "<database-url>\n"
+    "       rqm-db tables sqlite|interbase|mssql|oracle\n"
     "\n"
     "  create     creates the schema in a new, empty database; with --demo also the demo data\n"
     "  generate   adds a large data set on top of the demo data (benchmarks, load tests)\n"
+    "  tables     prints the table definition's statements in a dialect's words, as that\n"
+    "             dialect's schema script must hold them\n"
     "\n"
     "URL forms: sqlite:/abs/path.db, interbase://user@127.0.0.1:3050//abs/path.fdb,\n"
     "mssql://user@dsn-or-host/db, oracle://user@host:port/service. The password comes from\n"
@@ -82,6 +86,20 @@ int generate(QStringList args) {
   return 0;
 }
 
+int tables(const QStringList& args) {
+  using rqm::db::Dialect;
+  for (Dialect dialect : {Dialect::Sqlite, Dialect::InterBase, Dialect::MsSql, Dialect::Oracle}) {
+    if (args != QStringList{rqm::db::dialectName(dialect)}) continue;
+    for (const rqm::schema::Table& table : rqm::schema::tables()) {
+      for (const QString& statement : rqm::schema::createStatements(table, dialect))
+        std::printf("%s;\n", qPrintable(statement));
+      std::printf("\n");
+    }
+    return 0;
+  }
+  throw Exception(QStringLiteral("tables takes one dialect: sqlite, interbase, mssql or oracle."));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +113,7 @@ int main(int argc, char** argv) {
   try {
     if (command == u"create") return create(args);
     if (command == u"generate") return generate(args);
+    if (command == u"tables") return tables(args);
     std::fprintf(stderr, "rqm-db: unknown command \"%s\"\n\n%s", qPrintable(command), kUsage);
     return 2;
   } catch (const Exception& e) {

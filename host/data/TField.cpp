@@ -56,7 +56,9 @@ TField::TField(TClientDataSet& dataSet, int index, rqm::FieldDef def, QString la
     : DisplayLabel(label.isEmpty() ? def.name : std::move(label)),
       dataSet_(dataSet),
       index_(index),
-      def_(std::move(def)) {}
+      def_(std::move(def)) {
+  if (def_.type == TFieldType::ftFloat) Alignment = TAlignment::taRightJustify;
+}
 
 bool TField::IsNull() const {
   const QVariant v = Value();

@@ -10,6 +10,9 @@
 
 class TClientDataSet;
 
+// How a field's text stands in its edit or grid cell.
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 class TField {
  public:
   TField(TClientDataSet& dataSet, int index, rqm::FieldDef def, QString label);
@@ -27,6 +30,8 @@ class TField {
   bool ReadOnly = false;
   QString EditMask;
   int DisplayWidth = 0;  // characters; 0 for the field's size
+  // Numbers stand at the right, so that their digits line up; texts and dates at the left.
+  TAlignment Alignment = TAlignment::taLeftJustify;
 
   bool IsNull() const;
   void Clear();            // sets the value to null

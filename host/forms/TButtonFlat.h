@@ -1,5 +1,5 @@
-// Flat tool-bar buttons. They do not take the focus: clicking one leaves the focused control
-// where it is (no exit runs).
+// Flat buttons. Clicking one leaves the focused control where it is (no exit runs); a person
+// reaches one with Tab (TabStop), which moves the focus there as to any control, to press it.
 #pragma once
 
 #include "host/forms/Dialogs.h"
@@ -14,6 +14,12 @@ class TButtonFlat : public TControl {
   bool Down() const { return down_; }
   void SetDown(bool down);
   int ModalResult = mrNone;  // set on the form after a click
+  // Enter anywhere in the form presses the default button, Escape the cancel button.
+  bool Default = false;
+  bool Cancel = false;
+  // Tab stops on the button; tool-bar commands, which have short cuts, are left out.
+  bool TabStop = true;
+  bool AcceptsFocus() const override { return TabStop; }
 
   // From code: raises OnClick, whatever the button's state.
   virtual void Click();

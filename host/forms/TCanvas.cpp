@@ -3,6 +3,10 @@
 void TCanvas::record(CanvasOp op) {
   op.brush = Brush.Color;
   op.font = Font;
+  if (op.kind == CanvasOp::Kind::TextOut || op.kind == CanvasOp::Kind::TextRect) {
+    op.cell = cell_;
+    op.alignment = alignment_;
+  }
   ops_.append(std::move(op));
 }
 
@@ -47,4 +51,14 @@ void TCanvas::DrawTransparent(int x, int y, const QString& image, TColor transpa
   Draw(x, y, image, cell);
   ops_.last().transparent = transparent;
   ops_.last().transparentSet = true;
+}
+
+void TCanvas::BeginCell(const TRect& cell, TAlignment alignment) {
+  cell_ = cell;
+  alignment_ = alignment;
+}
+
+void TCanvas::EndCell() {
+  cell_ = {};
+  alignment_ = TAlignment::taLeftJustify;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include "host/data/TField.h"
 #include "host/forms/Graphics.h"
 
 struct TBrush {
@@ -21,6 +22,10 @@ struct CanvasOp {
   TFont font;
   TColor transparent = clWindow;  // Draw: the colour that lets the background through
   bool transparentSet = false;
+  // TextOut, TextRect: the grid cell being drawn and its column's alignment. The view writes a
+  // right-aligned or centred text against the cell's edges; x is where a left-aligned one starts.
+  TRect cell;
+  TAlignment alignment = TAlignment::taLeftJustify;
 };
 
 class TCanvas {
@@ -37,6 +42,10 @@ class TCanvas {
   void DrawTransparent(int x, int y, const QString& image, TColor transparent,
                        const TRect& cell = {});
 
+  // While a grid draws one cell: where it is and how its column aligns its text.
+  void BeginCell(const TRect& cell, TAlignment alignment);
+  void EndCell();
+
   const QList<CanvasOp>& Ops() const { return ops_; }
   void Clear() { ops_.clear(); }
 
@@ -44,4 +53,6 @@ class TCanvas {
   // Records `op` with the brush and font in use now.
   void record(CanvasOp op);
   QList<CanvasOp> ops_;
+  TRect cell_;
+  TAlignment alignment_ = TAlignment::taLeftJustify;
 };

@@ -53,6 +53,12 @@ void TControl::SetHint(const QString& hint) {
   Changed();
 }
 
+void TControl::SetDisabledHint(const QString& reason) {
+  if (reason == disabledHint_) return;
+  disabledHint_ = reason;
+  Changed();
+}
+
 void TControl::SetShowHint(bool show) {
   if (show == showHint_) return;
   showHint_ = show;
@@ -84,6 +90,12 @@ void TControl::SetSize(int width, int height) {
 void TControl::SetTabOrder(int order) {
   tabOrder_ = order;
   Changed();
+}
+
+bool TControl::IsInside(const TWinControl* container) const {
+  for (const TWinControl* p = parent_; p; p = p->Parent())
+    if (p == container) return true;
+  return false;
 }
 
 bool TControl::Showing() const {

@@ -38,6 +38,10 @@ class TControl : public TComponent {
   void SetCaption(const QString& caption);
   QString Hint() const { return hint_; }
   void SetHint(const QString& hint);
+  // Why the control is disabled, where the form knows it: shown instead of the hint while it
+  // is. Empty: the hint stays.
+  QString DisabledHint() const { return disabledHint_; }
+  void SetDisabledHint(const QString& reason);
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool show);
   const TFont& Font() const { return font_; }
@@ -54,6 +58,8 @@ class TControl : public TComponent {
   int TabOrder() const { return tabOrder_; }
   void SetTabOrder(int order);
 
+  // Placed in `container`, directly or in one of its children.
+  bool IsInside(const TWinControl* container) const;
   // Shown: visible, inside visible parents and, on a page, on the active page.
   bool Showing() const;
   // Enabled and inside enabled parents.
@@ -88,6 +94,7 @@ class TControl : public TComponent {
   TColor color_ = clBtnFace;
   QString caption_;
   QString hint_;
+  QString disabledHint_;
   bool showHint_ = true;
   TFont font_;
   TAlign align_ = TAlign::alNone;

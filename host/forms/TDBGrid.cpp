@@ -53,6 +53,12 @@ TField* TColumn::Field() const {
   return set ? set->FindField(FieldName) : nullptr;
 }
 
+TAlignment TColumn::TextAlignment() const {
+  if (Alignment) return *Alignment;
+  const TField* field = Field();
+  return field ? field->Alignment : TAlignment::taLeftJustify;
+}
+
 QString TColumn::TitleCaption() const {
   if (!Title.Caption.isEmpty()) return Title.Caption;
   const TField* field = Field();
@@ -210,8 +216,10 @@ void TDBGrid::Paint(int firstRow, int rowCount) {
         if (Focused()) state |= gdFocused;
       }
       const TRect rect = CellRect(row, c);
+      canvas_.BeginCell(rect, column.TextAlignment());
       if (DefaultDrawing) DefaultDrawColumnCell(rect, c, column, state);
       if (OnDrawColumnCell) OnDrawColumnCell(this, rect, c, column, state);
+      canvas_.EndCell();
     }
   };
   const int first = qMax(0, firstRow);
@@ -392,6 +400,14 @@ bool TDBGrid::UserEditButtonClick() {
   return userAction(
       [&] {
         if (OnEditButtonClick) OnEditButtonClick(this);
+      },
+      true);
+}
+
+bool TDBGrid::UserDblClick() {
+  return userAction(
+      [&] {
+        if (OnDblClick) OnDblClick(this);
       },
       true);
 }

@@ -4,6 +4,7 @@
 #include <QFlags>
 #include <QList>
 #include <memory>
+#include <optional>
 
 #include "host/data/TDataSource.h"
 #include "host/forms/TCanvas.h"
@@ -49,6 +50,8 @@ class TColumn {
   bool Visible = true;
   int Width = 0;  // pixels; 0 for the field's display width
   TColumnButtonStyle ButtonStyle = TColumnButtonStyle::cbsAuto;
+  std::optional<TAlignment> Alignment;  // none: the field's
+  TAlignment TextAlignment() const;
   TField* Field() const;
   QString TitleCaption() const;
   int Index() const;
@@ -120,8 +123,9 @@ class TDBGrid : public TControl {
   bool UserAppendRow();
   bool UserDeleteRow();  // asks first with dgConfirmDelete
   bool UserEscape();
+  bool UserDblClick();  // a double click on the current row
 
-  TNotifyEvent OnColEnter, OnColExit, OnEditButtonClick;
+  TNotifyEvent OnColEnter, OnColExit, OnEditButtonClick, OnDblClick;
   TDrawColumnCellEvent OnDrawColumnCell;
   TKeyPressEvent OnKeyPress;
 

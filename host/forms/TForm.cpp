@@ -118,6 +118,17 @@ QList<TComponent*> TForm::Components() const {
   return list;
 }
 
+QList<TControl*> TForm::TabOrderedControls() const {
+  QList<TControl*> ordered, rest;
+  for (const auto& c : components_)
+    if (auto* control = dynamic_cast<TControl*>(c.get()))
+      (control->TabOrder() >= 0 ? ordered : rest).append(control);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const TControl* a, const TControl* b) {
+    return a->TabOrder() < b->TabOrder();
+  });
+  return ordered + rest;
+}
+
 QList<TControl*> TForm::TopLevelControls() const {
   QList<TControl*> list;
   for (const auto& c : components_)

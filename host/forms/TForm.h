@@ -81,6 +81,9 @@ class TForm : public TObject {
   QList<TComponent*> Components() const;
   // The controls placed directly on the form, in creation order.
   QList<TControl*> TopLevelControls() const;
+  // Every control in the order Tab visits them: those with a tab order by it, then the others
+  // in creation order.
+  QList<TControl*> TabOrderedControls() const;
 
   // Focus. The focused control is the one that has the focus; the active control is the one
   // the form gives the focus to when it is shown and nothing is focused yet.

@@ -15,9 +15,11 @@ TfrmFiltroPadrao::TfrmFiltroPadrao(QString name) : TForm(std::move(name)) {
   Declare(lblCodTela, "lblCodTela", panMenu, At{0, 2});
   Declare(grbFiltroPadrao, "grbFiltroPadrao", nullptr, TAlign::alClient);
   Declare(panBotoes, "panBotoes", nullptr, TAlign::alBottom);
-  Declare(sbtConfirma, "sbtConfirma", panBotoes, At{0, 0}, Label{"Confirmar"}, Glyph{"confirmar"});
-  Declare(sbtCancela, "sbtCancela", panBotoes, At{0, 1}, Label{"Cancelar"}, Glyph{"cancelar"});
+  Declare(sbtConfirma, "sbtConfirma", panBotoes, At{0, 0}, Label{"&Confirmar"}, Glyph{"confirmar"});
+  Declare(sbtCancela, "sbtCancela", panBotoes, At{0, 1}, Label{"C&ancelar"}, Glyph{"cancelar"});
   sbtCancela->ModalResult = mrCancel;
+  sbtConfirma->Default = true;
+  sbtCancela->Cancel = true;
 
   Declare(msgPadrao, "msgPadrao", nullptr);
   Declare(ppmOpcoes, "ppmOpcoes", nullptr);

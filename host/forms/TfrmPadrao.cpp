@@ -1,5 +1,7 @@
 #include "host/forms/TfrmPadrao.h"
 
+#include <algorithm>
+
 #include "host/forms/UserInterfacePort.h"
 
 TfrmPadrao::TfrmPadrao(QString name) : TForm(std::move(name)) {
@@ -23,7 +25,8 @@ TfrmPadrao::TfrmPadrao(QString name) : TForm(std::move(name)) {
   Declare(pgcPadrao, "pgcPadrao", nullptr, TAlign::alClient);
   Declare(tshFolhaDados, "tshFolhaDados", pgcPadrao, Label{"Folha de Dados"});
   Declare(dbgPadrao, "dbgPadrao", tshFolhaDados, TAlign::alClient, Source{dtsPadrao});
-  dbgPadrao->SetOptions(dbgPadrao->Options() & ~TDBGridOptions(dgEditing));
+  // The list is read, not edited: its current row shows whole.
+  dbgPadrao->SetOptions((dbgPadrao->Options() & ~TDBGridOptions(dgEditing)) | dgRowSelect);
   Declare(tshFormulario, "tshFormulario", pgcPadrao, Label{"Formulário"});
   pgcPadrao->SetActivePage(tshFormulario);
 
@@ -41,7 +44,7 @@ TfrmPadrao::TfrmPadrao(QString name) : TForm(std::move(name)) {
   Declare(mnuListagem, "mnuListagem", mnuOperacao, Label{"&Listagem"});
   Declare(mnuConfigImpressora, "mnuConfigImpressora", mnuOperacao, Label{"&Configurar Impressora"});
   Declare(mnuSeparador, "mnuSeparador", mnuOperacao, Label{"-"});
-  Declare(mnuSair, "mnuSair", mnuOperacao, Label{"&Fechar"});
+  Declare(mnuSair, "mnuSair", mnuOperacao, Label{"Fec&har"});
   Declare(mnuManutencao, "mnuManutencao", menuBar, Label{"&Manutenção"});
   Declare(mnuIncluir, "mnuIncluir", mnuManutencao, Label{"&Incluir"}, ShortCut{"Ctrl+I"});
   Declare(mnuAlterar, "mnuAlterar", mnuManutencao, Label{"&Alterar"}, ShortCut{"Ctrl+A"});
@@ -49,7 +52,7 @@ TfrmPadrao::TfrmPadrao(QString name) : TForm(std::move(name)) {
   Declare(mnuConfirmar, "mnuConfirmar", mnuManutencao, Label{"C&onfirmar"}, ShortCut{"Ctrl+G"});
   Declare(mnuCancelar, "mnuCancelar", mnuManutencao, Label{"&Cancelar"}, ShortCut{"Ctrl+Z"});
   Declare(mnuVerificar, "mnuVerificar", mnuManutencao, Label{"A&tualizar"}, ShortCut{"F5"});
-  Declare(mnuEmail, "mnuEmail", mnuManutencao, Label{"Enviar &e-mail"}, ShortCut{"Ctrl+M"});
+  Declare(mnuEmail, "mnuEmail", mnuManutencao, Label{"Enviar e-&mail"}, ShortCut{"Ctrl+M"});
 
   Declare(prdImprimir, "prdImprimir", nullptr);
   Declare(psdConfigurar, "psdConfigurar", nullptr);
@@ -70,13 +73,23 @@ TfrmPadrao::TfrmPadrao(QString name) : TForm(std::move(name)) {
       QStringLiteral("Excl|Confirma a exclusão do registro?"),
       QStringLiteral("Canc|Confirma o cancelamento das alterações?"),
       QStringLiteral("Ajuda|Não há ajuda disponível para esta tela."),
+      QStringLiteral("Pend|Há alterações não confirmadas. Confirmá-las antes de fechar?"),
   };
 
   // Handlers bound by name: the screen's overrides run.
   Bind(OnCreate, &TfrmPadrao::FormCreate);
   Bind(OnClose, &TfrmPadrao::FormClose);
-  Bind(sbtIncluir->OnClick, &TfrmPadrao::sbtIncluirClick);
-  Bind(sbtAlterar->OnClick, &TfrmPadrao::sbtAlterarClick);
+  Bind(OnCloseQuery, &TfrmPadrao::FormCloseQuery);
+  Bind(dbgPadrao->OnDblClick, &TfrmPadrao::dbgPadraoDblClick);
+  Bind(dbgPadrao->OnKeyPress, &TfrmPadrao::dbgPadraoKeyPress);
+  sbtIncluir->OnClick = [this](TObject* sender) {
+    sbtIncluirClick(sender);
+    focusFirstEntry();
+  };
+  sbtAlterar->OnClick = [this](TObject* sender) {
+    sbtAlterarClick(sender);
+    focusFirstEntry();
+  };
   Bind(sbtExcluir->OnClick, &TfrmPadrao::sbtExcluirClick);
   Bind(sbtConfirmar->OnClick, &TfrmPadrao::sbtConfirmarClick);
   Bind(sbtCancelar->OnClick, &TfrmPadrao::sbtCancelarClick);
@@ -85,7 +98,11 @@ TfrmPadrao::TfrmPadrao(QString name) : TForm(std::move(name)) {
   Bind(sbtAjuda->OnClick, &TfrmPadrao::sbtAjudaClick);
   Bind(sbtFechar->OnClick, &TfrmPadrao::sbtFecharClick);
   Bind(pgcPadrao->OnChange, &TfrmPadrao::pgcPadraoChange);
-  Bind(dtsPadrao->OnStateChange, &TfrmPadrao::dtsPadraoStateChange);
+  // The screen's enabling runs first; then what the base knows of why a command is closed.
+  dtsPadrao->OnStateChange = [this](TDataSource& sender) {
+    dtsPadraoStateChange(&sender);
+    explainCommands();
+  };
   // A menu entry does exactly what its button does.
   const std::pair<TMenuItem*, TButtonFlat*> commands[] = {
       {mnuIncluir, sbtIncluir},     {mnuAlterar, sbtAlterar},   {mnuExcluir, sbtExcluir},
@@ -104,6 +121,11 @@ void TfrmPadrao::pressesButton(TMenuItem* entry, TButtonFlat* button) {
 void TfrmPadrao::choosePage(TTabSheet* page) {
   pgcPadrao->SetActivePage(page);
   pgcPadraoChange(pgcPadrao);
+  // The focus went out of sight with the page it was on: the first control of the page shown
+  // takes it.
+  if (TControl* focused = FocusedControl(); focused && focused->Showing()) return;
+  for (TControl* control : TabOrderedControls())
+    if (control->IsInside(page) && control->CanFocus() && control->SetFocus()) return;
 }
 
 void TfrmPadrao::enableCommand(TMenuItem* entry, TButtonFlat* button, bool enabled) {
@@ -112,13 +134,93 @@ void TfrmPadrao::enableCommand(TMenuItem* entry, TButtonFlat* button, bool enabl
 }
 
 void TfrmPadrao::FormCreate(TObject*) {
+  // The tool bar's commands are reached by their short cuts and menu entries, not by Tab.
+  for (TControl* control : panMenu->Controls())
+    if (auto* button = dynamic_cast<TButtonFlat*>(control)) button->TabStop = false;
   // The base's own versions: a screen's overrides may need what its creation sets up later.
   TfrmPadrao::dtsPadraoStateChange(dtsPadrao);
   TfrmPadrao::pgcPadraoChange(pgcPadrao);
+  explainCommands();
 }
 
 void TfrmPadrao::FormClose(TObject*, TCloseAction& Action) {
   Action = caHide;
+}
+
+void TfrmPadrao::FormCloseQuery(TObject*, bool& CanClose) {
+  if (!HasPendingChanges()) return;
+  const int answer = msgMensagensPadroes->ShowMsg(QStringLiteral("Pend"), mtConfirmation,
+                                                  mbYes | mbNo | mbCancel, 0);
+  if (answer == mrYes) {
+    // A refused confirm shows its message and aborts: the form stays with its changes.
+    if (sbtConfirmar->Enabled()) sbtConfirmar->Click();
+    CanClose = !HasPendingChanges();
+  } else if (answer == mrNo) {
+    DiscardChanges();
+  } else {
+    CanClose = false;
+  }
+}
+
+QList<TClientDataSet*> TfrmPadrao::EditedDataSets() const {
+  QList<TClientDataSet*> sets;
+  if (TClientDataSet* set = DataSetPadrao()) sets.append(set);
+  for (TComponent* component : Components())
+    if (auto* grid = dynamic_cast<TDBGrid*>(component);
+        grid && grid != dbgPadrao && grid->Options().testFlag(dgEditing) && grid->DataSet() &&
+        !sets.contains(grid->DataSet()))
+      sets.append(grid->DataSet());
+  return sets;
+}
+
+bool TfrmPadrao::HasPendingChanges() const {
+  const QList<TClientDataSet*> sets = EditedDataSets();
+  return std::any_of(sets.begin(), sets.end(), [](const TClientDataSet* set) {
+    const TDataSetState state = set->State();
+    return set->Active() && (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert ||
+                             set->ChangeCount() > 0);
+  });
+}
+
+void TfrmPadrao::DiscardChanges() {
+  QList<TClientDataSet*> sets = EditedDataSets();
+  // The lines before the record they belong to.
+  std::reverse(sets.begin(), sets.end());
+  for (TClientDataSet* set : sets) {
+    if (!set->Active()) continue;
+    if (set->State() == TDataSetState::dsEdit || set->State() == TDataSetState::dsInsert)
+      set->Cancel();
+    if (set->ChangeCount() > 0) set->CancelUpdates();
+  }
+  if (TClientDataSet* set = DataSetPadrao();
+      set && set->Active() && !set->IsEmpty() && set->AfterScroll)
+    set->AfterScroll(*set);
+}
+
+void TfrmPadrao::dbgPadraoDblClick(TObject*) {
+  const TClientDataSet* set = DataSetPadrao();
+  if (!set || !set->Active() || set->IsEmpty()) return;
+  if (!tshFormulario->Enabled() || !tshFormulario->TabVisible()) return;
+  choosePage(tshFormulario);
+}
+
+void TfrmPadrao::dbgPadraoKeyPress(TObject* Sender, QChar& Key) {
+  if (Key != rqm::keys::Enter) return;
+  Key = rqm::keys::None;
+  dbgPadraoDblClick(Sender);
+}
+
+void TfrmPadrao::focusFirstEntry() {
+  const TClientDataSet* set = DataSetPadrao();
+  if (!set || (set->State() != TDataSetState::dsEdit && set->State() != TDataSetState::dsInsert))
+    return;
+  const auto typeable = [](const TControl* control) {
+    const auto* edit = dynamic_cast<const TCustomEdit*>(control);
+    return edit && !edit->ReadOnly() && control->Showing() && control->CanFocus();
+  };
+  if (typeable(FocusedControl())) return;
+  for (TControl* control : TabOrderedControls())
+    if (typeable(control) && control->SetFocus()) return;
 }
 
 void TfrmPadrao::sbtIncluirClick(TObject*) {
@@ -161,6 +263,22 @@ void TfrmPadrao::sbtFecharClick(TObject*) {
 void TfrmPadrao::pgcPadraoChange(TObject*) {
   mnuFolhaDados->SetChecked(pgcPadrao->ActivePage() == tshFolhaDados);
   mnuFormulario->SetChecked(pgcPadrao->ActivePage() == tshFormulario);
+}
+
+void TfrmPadrao::explainCommands() {
+  const TClientDataSet* set = DataSetPadrao();
+  const TDataSetState state = dtsPadrao->State();
+  const bool editing = state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
+  const bool empty = !set || !set->Active() || set->IsEmpty();
+  const QString finishFirst = QStringLiteral("Confirme ou cancele antes o registro em edição.");
+  const QString noRecord = QStringLiteral("Não há registro selecionado.");
+  const QString nothingOpen = QStringLiteral("Não há registro em edição.");
+  const QString onRecord = editing ? finishFirst : empty ? noRecord : QString();
+  sbtIncluir->SetDisabledHint(editing ? finishFirst : QString());
+  for (TButtonFlat* button : {sbtAlterar, sbtExcluir, sbtVerificar, btnEmail})
+    button->SetDisabledHint(onRecord);
+  for (TButtonFlat* button : {sbtConfirmar, sbtCancelar})
+    button->SetDisabledHint(editing ? QString() : nothingOpen);
 }
 
 void TfrmPadrao::dtsPadraoStateChange(TDataSource*) {

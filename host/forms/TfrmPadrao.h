@@ -64,6 +64,12 @@ class TfrmPadrao : public TForm {
   // The base's creation sets the commands' enabling and the page menu checks.
   virtual void FormCreate(TObject* Sender);
   virtual void FormClose(TObject* Sender, TCloseAction& Action);
+  // With pending changes, asks before the form closes: Sim confirms them and closes only when
+  // that succeeded, Não discards them and closes, Cancelar keeps the form open.
+  virtual void FormCloseQuery(TObject* Sender, bool& CanClose);
+  // Enter or a double click on a row of the list opens it on the form page.
+  virtual void dbgPadraoDblClick(TObject* Sender);
+  virtual void dbgPadraoKeyPress(TObject* Sender, QChar& Key);
   // Insert a record, edit, or delete the current record (after the Excl question) of the data
   // set behind dtsPadrao; post; cancel (the screen asks Canc itself).
   virtual void sbtIncluirClick(TObject* Sender);
@@ -83,6 +89,14 @@ class TfrmPadrao : public TForm {
   virtual void dtsPadraoStateChange(TDataSource* Sender);
 
   TClientDataSet* DataSetPadrao() const { return dtsPadrao->DataSet(); }
+  // The record sets an operator edits on this form: the one behind dtsPadrao and those behind
+  // its editable grids.
+  QList<TClientDataSet*> EditedDataSets() const;
+  // A record being edited or inserted, or changes not yet sent, in any of them.
+  virtual bool HasPendingChanges() const;
+  // Cancels the open records and undoes the changes not yet sent; the current record then
+  // shows afresh (its after-scroll runs).
+  virtual void DiscardChanges();
 
  protected:
   // The column of lblCodTela on the tool bar; a screen's own buttons go before it.
@@ -91,6 +105,12 @@ class TfrmPadrao : public TForm {
   static void enableCommand(TMenuItem* entry, TButtonFlat* button, bool enabled);
   // The menu entry does exactly what the button does.
   static void pressesButton(TMenuItem* entry, TButtonFlat* button);
+  // After Incluir and Alterar: the focus on the first control of the shown page that may be
+  // typed into, unless the screen placed it on one already.
+  void focusFirstEntry();
+  // Why the record commands are closed, as far as the state of dtsPadrao tells (the commands'
+  // disabled hints); shown only while a command is disabled.
+  void explainCommands();
 
  private:
   // A page menu entry is the operator's choice of the page: it brings the page to front and runs

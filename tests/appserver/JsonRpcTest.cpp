@@ -52,7 +52,7 @@ class JsonRpcTest : public ::testing::Test {
   TestServer server;
 };
 
-TEST_F(JsonRpcTest, ExamplesOfTheSpecification) {
+TEST_F(JsonRpcTest, ExamplesOfJsonRpc20) {
   // The standard's examples; its methods (subtract, sum, ...) do not exist here, so
   // they are answered "method not found" where the standard shows a result.
   const struct {

@@ -83,11 +83,15 @@ TEST_F(PadraoTest, TheViewHearsEveryChangeOfWhatAPersonSees) {
   QStringList heard;
   screen->sbtAlterar->AddChangeListener([&](TComponent& c) { heard << c.Name(); });
   const int id = screen->mnuAlterar->AddChangeListener([&](TComponent& c) { heard << c.Name(); });
-  ASSERT_TRUE(screen->sbtIncluir->UserClick());  // Alterar is disabled while inserting
-  EXPECT_EQ(heard, (QStringList{"mnuAlterar", "sbtAlterar"}));
+  // Alterar is disabled while inserting, and says why.
+  ASSERT_TRUE(screen->sbtIncluir->UserClick());
+  EXPECT_EQ(heard, (QStringList{"mnuAlterar", "sbtAlterar", "sbtAlterar"}));
+  EXPECT_FALSE(screen->sbtAlterar->DisabledHint().isEmpty());
   screen->mnuAlterar->RemoveChangeListener(id);
   screen->sbtCancelar->Click();
-  EXPECT_EQ(heard, (QStringList{"mnuAlterar", "sbtAlterar", "sbtAlterar"}));
+  EXPECT_EQ(heard,
+            (QStringList{"mnuAlterar", "sbtAlterar", "sbtAlterar", "sbtAlterar", "sbtAlterar"}));
+  EXPECT_TRUE(screen->sbtAlterar->DisabledHint().isEmpty());
 }
 
 TEST_F(PadraoTest, StandardCatalogueAsksBeforeDeletingAndCancelling) {
@@ -254,6 +258,83 @@ TEST_F(FiltroPadraoTest, ACorruptStoreIsReportedAndNotOverwritten) {
   EXPECT_FALSE(filter->btfSaveOpc->UserClick());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), "{ not json");
+}
+
+}  // namespace
+
+namespace {
+
+// A base form with one field on its form page, and a read-only one before it.
+class Entry : public TfrmPadrao {
+ public:
+  Entry() : TfrmPadrao("frmEntrada") {
+    using namespace rqm::layout;
+    cds = CreateDataSet("cdsDados");
+    cds->AddField("CODIGO", TFieldType::ftString, 4);
+    cds->AddField("NOME", TFieldType::ftString, 20);
+    rqm::test::fillRows(*cds, {{"0001", "Um"}, {"0002", "Dois"}});
+    dtsPadrao->SetDataSet(cds);
+    Declare(dbeNome, "dbeNome", tshFormulario, At{0, 0}, Field{dtsPadrao, "NOME"}, ReadOnly);
+    Declare(dbeCodigo, "dbeCodigo", tshFormulario, At{0, 1}, Field{dtsPadrao, "CODIGO"});
+  }
+  TClientDataSet* cds;
+  TDBEdit* dbeNome;
+  TDBEdit* dbeCodigo;
+};
+
+class EntryTest : public rqm::test::ScriptedUiTest {
+ protected:
+  EntryTest() : form(rqm::createForm<Entry>()) {
+    form->pgcPadrao->SetActivePage(form->tshFolhaDados);
+    form->Show();
+  }
+  std::unique_ptr<Entry> form;
+};
+
+TEST_F(EntryTest, EnterOrADoubleClickOnARowOpensItOnTheFormPage) {
+  for (const bool byEnter : {true, false}) {
+    form->pgcPadrao->SetActivePage(form->tshFolhaDados);
+    ASSERT_TRUE(form->dbgPadrao->UserSelectRow(1));
+    ASSERT_EQ(form->FocusedControl(), form->dbgPadrao);
+    ASSERT_TRUE(byEnter ? form->dbgPadrao->UserType(QString(rqm::keys::Enter))
+                        : form->dbgPadrao->UserDblClick());
+    EXPECT_EQ(form->pgcPadrao->ActivePage(), form->tshFormulario) << byEnter;
+    EXPECT_TRUE(form->mnuFormulario->Checked()) << byEnter;
+    EXPECT_EQ(form->cds->RecNo(), 2) << byEnter;
+    EXPECT_EQ(form->FocusedControl(), form->dbeNome) << "the page's first control";
+    EXPECT_EQ(form->cds->State(), TDataSetState::dsBrowse) << "Enter edits nothing";
+  }
+}
+
+TEST_F(EntryTest, APageChosenFromTheMenuTakesTheFocusAlong) {
+  ASSERT_TRUE(form->mnuFormulario->UserClick());
+  ASSERT_TRUE(form->dbeCodigo->UserFocus());
+  ASSERT_TRUE(form->mnuFolhaDados->UserClick());
+  EXPECT_EQ(form->FocusedControl(), form->dbgPadrao);
+}
+
+TEST_F(EntryTest, IncluirAndAlterarPutTheFocusOnTheFirstFieldThatMayBeTypedInto) {
+  ASSERT_TRUE(form->dbgPadrao->UserFocus());
+  ASSERT_TRUE(form->sbtIncluir->UserClick());
+  ASSERT_EQ(form->cds->State(), TDataSetState::dsInsert);
+  form->pgcPadrao->SetActivePage(form->tshFormulario);
+  ASSERT_TRUE(form->sbtCancelar->UserClick());
+  ASSERT_TRUE(form->sbtAlterar->UserClick());
+  EXPECT_EQ(form->FocusedControl(), form->dbeCodigo) << "not the read-only name";
+}
+
+TEST_F(EntryTest, PendingChangesAreTheEditedRecordAndTheUnsentOnes) {
+  EXPECT_FALSE(form->HasPendingChanges());
+  ASSERT_TRUE(form->sbtAlterar->UserClick());
+  EXPECT_TRUE(form->HasPendingChanges());
+  form->dbeCodigo->SetText("0009");
+  form->DiscardChanges();
+  EXPECT_FALSE(form->HasPendingChanges());
+  EXPECT_EQ(form->cds->FieldByName("CODIGO")->AsString(), "0001");
+  ASSERT_TRUE(form->Dispatch([&] { form->cds->Delete(); }));
+  EXPECT_TRUE(form->HasPendingChanges()) << "a deletion not yet sent";
+  form->DiscardChanges();
+  EXPECT_EQ(form->cds->RecordCount(), 2);
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "host/services/PackageLoader.h"
@@ -71,6 +75,94 @@ TEST_F(FrameTest, TheFrameClosesOnlyWhenItsFormsLetIt) {
   allow = true;
   EXPECT_TRUE(frame->close());
   EXPECT_FALSE(form->Visible());
+}
+
+// Quitting (Ctrl+Q), closing the frame or the form's own window with a pending change asks;
+// the person answers with keys: Enter is Sim, Alt+N Não, Escape Cancelar.
+struct PendingCloseCase {
+  const char* name;
+  enum Way { Quit, Frame, Window } way;
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  bool closes;
+  int records;  // in the form's record set afterwards
+};
+
+class PendingCloseTest : public FrameTest,
+                         public ::testing::WithParamInterface<PendingCloseCase> {};
+
+TEST_P(PendingCloseTest, TheAnswerDecides) {
+  const PendingCloseCase& c = GetParam();
+  form->cdsPedido->LogChanges = false;  // no server behind it: a posted record is stored
+  form->Show();
+  rqm::test::settle();
+  ASSERT_TRUE(form->sbtIncluir->UserClick());
+  ASSERT_TRUE(form->dbeCdFilial->UserType("1"));
+  QString asked;
+  ui.onDialogShown = [&](QDialog& dialog) {
+    auto* box = qobject_cast<QMessageBox*>(&dialog);
+    ASSERT_NE(box, nullptr);
+    asked = box->text();
+    QApplication::setActiveWindow(box);
+    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(c.key), c.modifiers);
+  };
+  QMdiSubWindow* window = frame->mdiArea()->activeSubWindow();
+  ASSERT_NE(window, nullptr);
+  switch (c.way) {
+    case PendingCloseCase::Quit:
+      QApplication::setActiveWindow(frame.get());
+      QTest::keyClick(frame.get(), Qt::Key_Q, Qt::ControlModifier);
+      break;
+    case PendingCloseCase::Frame:
+      frame->close();
+      break;
+    case PendingCloseCase::Window:
+      window->close();
+      break;
+  }
+  rqm::test::settle();
+  ui.onDialogShown = nullptr;
+  EXPECT_EQ(asked, "Há alterações não confirmadas. Confirmá-las antes de fechar?");
+  EXPECT_EQ(form->Visible(), !c.closes);
+  if (c.way != PendingCloseCase::Window) {
+    EXPECT_EQ(frame->isVisible(), !c.closes);
+  }
+  EXPECT_EQ(form->cdsPedido->RecordCount(), c.records);
+  EXPECT_EQ(form->cdsPedido->State(), c.closes ? TDataSetState::dsBrowse : TDataSetState::dsInsert);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, PendingCloseTest,
+    ::testing::Values(
+        PendingCloseCase{"quit_yes", PendingCloseCase::Quit, Qt::Key_Return, {}, true, 1},
+        PendingCloseCase{"quit_no", PendingCloseCase::Quit, Qt::Key_N, Qt::AltModifier, true, 0},
+        PendingCloseCase{"quit_cancel", PendingCloseCase::Quit, Qt::Key_Escape, {}, false, 0},
+        PendingCloseCase{"frame_yes", PendingCloseCase::Frame, Qt::Key_Return, {}, true, 1},
+        PendingCloseCase{"frame_no", PendingCloseCase::Frame, Qt::Key_N, Qt::AltModifier, true, 0},
+        PendingCloseCase{"frame_cancel", PendingCloseCase::Frame, Qt::Key_Escape, {}, false, 0},
+        PendingCloseCase{"window_yes", PendingCloseCase::Window, Qt::Key_Return, {}, true, 1},
+        PendingCloseCase{"window_no", PendingCloseCase::Window, Qt::Key_N, Qt::AltModifier, true,
+                         0},
+        PendingCloseCase{"window_cancel", PendingCloseCase::Window, Qt::Key_Escape, {}, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The status line keeps who works where after a menu was opened and its tips went past.
+TEST_F(FrameTest, TheStatusLineKeepsItsTextAfterAMenu) {
+  frame->setStatus(QStringLiteral("Operador ADMIN · Filial 0001"));
+  QMenu* modules = frame->menuBar()->findChildren<QMenu*>().value(0);
+  ASSERT_NE(modules, nullptr);
+  modules->popup(QPoint(0, 0));
+  rqm::test::settle();
+  QStatusTipEvent tip(QStringLiteral("uma dica"));
+  QApplication::sendEvent(frame.get(), &tip);
+  QStatusTipEvent cleared{QString()};
+  QApplication::sendEvent(frame.get(), &cleared);
+  modules->hide();
+  rqm::test::settle();
+  EXPECT_EQ(frame->status(), "Operador ADMIN · Filial 0001");
+  auto* label = frame->statusBar()->findChild<QLabel*>(QStringLiteral("status"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->isVisible());
 }
 
 }  // namespace

@@ -81,11 +81,11 @@ TEST_F(ScreenViewTest, AnOperatorChangesARequestWithKeysAndClicksOnTheWidgets) {
   EXPECT_TRUE(view->grab().save(rqm::test::screenshotDir() + "/screen-list.png"));
 
   // The list with the focus: the lamps are the screen's bitmaps, a concluded row is grey, and
-  // nothing it writes shows past the last column.
+  // the last column reaches the grid's right edge.
   auto* listGrid = dynamic_cast<GridWidget*>(view->widgetOf(s().dbgPadrao));
   ASSERT_NE(listGrid, nullptr);
   ASSERT_TRUE(listGrid->hasFocus());
-  view->resize(1200, 620);  // room past the last column
+  view->resize(1200, 620);  // room past the columns as declared
   settle();
   const QImage painted = listGrid->viewport()->grab().toImage();
   const int pending = rowOfSituation(*s().dbgPadrao, QStringLiteral("Pendente"));
@@ -99,10 +99,8 @@ TEST_F(ScreenViewTest, AnOperatorChangesARequestWithKeysAndClicksOnTheWidgets) {
   EXPECT_GE(darkest, 100) << "the concluded row's text is grey, not black";
   EXPECT_LT(darkest, 200) << "the concluded row shows its text";
   const QRect lastCell = listGrid->cellRect(concluded, s().dbgPadrao->ColumnCount() - 1);
-  const QRect pastTheColumns(lastCell.right() + 2, lastCell.top() + 1, 40, lastCell.height() - 2);
-  ASSERT_LT(pastTheColumns.right(), painted.width());
-  const auto [below, above] = greyRange(painted, pastTheColumns);
-  EXPECT_EQ(below, above) << "nothing written past the last column";
+  EXPECT_GE(lastCell.right() + 1, listGrid->viewport()->width()) << "the last column stretches";
+  EXPECT_LE(lastCell.right() + 1, listGrid->viewport()->width() + 1);
 
   // Ctrl+L on the desktop opens the filter again, as its button does.
   bool filterShown = false;

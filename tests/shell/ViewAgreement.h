@@ -34,7 +34,9 @@ inline void expectViewAgrees(const shell::FormView& view, const TForm& form) {
     ASSERT_NE(w, nullptr) << control->Name().toStdString();
     const std::string name = control->Name().toStdString();
     EXPECT_EQ(!w->testAttribute(Qt::WA_ForceDisabled), control->Enabled()) << name;
-    if (!dynamic_cast<TTabSheet*>(control)) EXPECT_EQ(!w->isHidden(), control->Visible()) << name;
+    if (!dynamic_cast<TTabSheet*>(control)) {
+      EXPECT_EQ(!w->isHidden(), control->Visible()) << name;
+    }
     if (auto* memo = dynamic_cast<TMemo*>(control)) {
       EXPECT_EQ(qobject_cast<QPlainTextEdit*>(w)->toPlainText(), memo->Text()) << name;
     } else if (auto* combo = dynamic_cast<TComboBox*>(control)) {
@@ -55,9 +57,9 @@ inline void expectViewAgrees(const shell::FormView& view, const TForm& form) {
         EXPECT_EQ(buttons[i]->isChecked(), i == group->ItemIndex()) << name;
     } else if (auto* button = dynamic_cast<TButtonFlat*>(control)) {
       EXPECT_EQ(qobject_cast<QToolButton*>(w)->isChecked(), button->Down()) << name;
-      EXPECT_EQ(w->toolTip(), button->ShowHint() ? button->Hint() : QString()) << name;
+      EXPECT_EQ(w->toolTip(), shell::toolTipOf(*button)) << name;
     } else if (auto* pages = dynamic_cast<TPageControl*>(control)) {
-      EXPECT_EQ(qobject_cast<QTabWidget*>(w)->currentWidget(), view.widgetOf(pages->ActivePage()))
+      EXPECT_EQ(qobject_cast<QTabWidget*>(w)->currentWidget(), view.pageHolder(pages->ActivePage()))
           << name;
     } else if (auto* grid = dynamic_cast<TDBGrid*>(control)) {
       EXPECT_EQ(w->palette().color(QPalette::Base), shell::toQColor(grid->Color())) << name;
@@ -73,8 +75,9 @@ inline void expectViewAgrees(const shell::FormView& view, const TForm& form) {
   for (TComponent* component : form.Components())
     if (auto* item = dynamic_cast<TMenuItem*>(component); item && view.actionOf(item)) {
       EXPECT_EQ(view.actionOf(item)->isEnabled(), item->Enabled()) << item->Name().toStdString();
-      if (!item->IsSeparator() && item->Count() == 0)
+      if (!item->IsSeparator() && item->Count() == 0) {
         EXPECT_EQ(view.actionOf(item)->isChecked(), item->Checked()) << item->Name().toStdString();
+      }
     }
 }
 

@@ -108,6 +108,10 @@ TEST_F(ViewTest, KeysAndClicksOnTheWidgetsGiveWhatThePersonLevelOperationsGive) 
   QTest::keyClicks(widget<QLineEdit>(form->dbeCdFilial), "1x");
   QTest::keyClick(widget<QLineEdit>(form->dbeCdFilial), Qt::Key_Tab);
   settle();
+  // The search button beside the field is the next stop, then the memo.
+  EXPECT_EQ(form->FocusedControl(), form->BtnPesqFilial);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  settle();
   EXPECT_EQ(form->FocusedControl(), form->mmoObs);
   QTest::keyClicks(widget<QPlainTextEdit>(form->mmoObs), "Ok");
   QTest::keyClick(widget<QPlainTextEdit>(form->mmoObs), Qt::Key_Return);
@@ -242,6 +246,73 @@ TEST_F(ViewTest, MenusShowTheModelsItemsWithTheirShortCutsAndState) {
   form->mnuFiltro->SetEnabled(false);
   QTest::keyClick(view->focusWidget(), Qt::Key_L, Qt::ControlModifier);
   EXPECT_EQ(form->filterClicks, 1);
+}
+
+// A form's short cut works whatever control has the focus: entry fields, the memo, check and
+// radio buttons, the drop-down list, the date, the grid, a search button, the tabs.
+TEST_F(ViewTest, AShortCutWorksWhateverControlHasTheFocus) {
+  ASSERT_TRUE(form->sbtIncluir->UserClick());
+  form->pgcPadrao->SetActivePage(form->tshFormulario);
+  settle();
+  const TControl* controls[] = {form->dbeCdFilial, form->BtnPesqFilial, form->mmoObs,
+                                form->chkUrgente,  form->dbrReceber,    form->dbcAcerto,
+                                form->depData,     form->dbgItens,      form->pgcPadrao};
+  for (const TControl* control : controls) {
+    ASSERT_TRUE(const_cast<TControl*>(control)->UserFocus()) << control->Name().toStdString();
+    view->applyModelFocus();
+    settle();
+    const int before = form->filterClicks;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(form->filterClicks, before + 1) << control->Name().toStdString();
+  }
+}
+
+// Enter and Escape press a dialog's default and cancel buttons from any of its controls.
+TEST_F(ViewTest, EnterAndEscapePressTheDialogsButtonsFromAnyControl) {
+  auto dialog = rqm::createForm<rqm::test::frmFiltroTeste>();
+  int confirmed = 0, cancelled = 0;
+  dialog->sbtConfirma->OnClick = [&](TObject*) { ++confirmed; };
+  dialog->sbtCancela->OnClick = [&](TObject*) { ++cancelled; };
+  dialog->Show();
+  FormView dialogView(*dialog);
+  dialogView.show();
+  QApplication::setActiveWindow(&dialogView);
+  settle();
+  const TControl* controls[] = {dialog->edtTipo, dialog->btfSaveOpc};
+  for (const TControl* control : controls) {
+    ASSERT_TRUE(const_cast<TControl*>(control)->UserFocus()) << control->Name().toStdString();
+    dialogView.applyModelFocus();
+    settle();
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+      const int before = confirmed;
+      if (control == dialog->btfSaveOpc) break;  // a focused button is pressed by Enter itself
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                      key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+      settle();
+      EXPECT_EQ(confirmed, before + 1) << control->Name().toStdString();
+    }
+    const int before = cancelled;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(cancelled, before + 1) << control->Name().toStdString();
+  }
+  // Ctrl+Enter confirms too, and the buttons' letters press them: Alt+C, Alt+A.
+  ASSERT_TRUE(dialog->edtTipo->UserFocus());
+  dialogView.applyModelFocus();
+  settle();
+  int before = confirmed;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(confirmed, before + 1) << "Ctrl+Enter";
+  before = confirmed;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+  QTest::qWait(250);  // a button pressed by its letter shows itself pressed first
+  EXPECT_EQ(confirmed, before + 1) << "Alt+C";
+  before = cancelled;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+  QTest::qWait(250);
+  EXPECT_EQ(cancelled, before + 1) << "Alt+A";
 }
 
 }  // namespace
