@@ -4,6 +4,9 @@
 #include <httplib.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 
@@ -11,8 +14,10 @@
 #include "appserver/rpc/RpcEndpoint.h"
 #include "appserver/sql/ThreadDatabase.h"
 #include "bench/Smoke.h"
+#include "host/data/JsonText.h"
 #include "host/forms/UserInterfacePort.h"
 #include "host/net/WireReader.h"
+#include "host/net/WireValue.h"
 #include "host/services/Ambiente.h"
 #include "host/services/ScriptedUserInterface.h"
 #include "screen/SoliSupriServer.h"
@@ -160,6 +165,64 @@ BENCHMARK(BM_GetItensEmptyKeyInProcess)
     ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
+
+// A call's message as the client writes it, beside the same message made through a JSON
+// document as the client made it before: getItens's two keys, and a confirm-like call whose
+// second argument is a packet of 20 item lines.
+QVariantList confirmArguments() {
+  RecordPacket lines;
+  lines.fields = rqm::appserver::itemFields();
+  for (int line = 1; line <= 20; ++line) {
+    QVariantList values;
+    for (const rqm::FieldDef& field : lines.fields)
+      values.append(field.type == TFieldType::ftString
+                        ? QVariant(QString::number(line).rightJustified(field.size, '0'))
+                        : QVariant(line * 1.5));
+    lines.rows.append(rqm::Row::fromValues(lines.fields, values));
+  }
+  return {QVariant(), QVariant::fromValue(lines)};
+}
+
+QByteArray messageByJsonDocument(const QString& method, const QVariantList& arguments) {
+  QJsonArray params;
+  for (const QVariant& argument : arguments)
+    params.append(rqm::net::toWire(argument));
+  const QJsonObject call{{"jsonrpc", "2.0"}, {"id", 1.0}, {"method", method}, {"params", params}};
+  return QJsonDocument(call).toJson(QJsonDocument::Compact);
+}
+
+QByteArray messageWritten(const QString& method, const QVariantList& arguments) {
+  QByteArray out = R"({"id":1,"jsonrpc":"2.0","method":)";
+  rqm::appendJsonString(out, method.toUtf8());
+  out.append(R"(,"params":[)");
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    if (i) out.append(',');
+    rqm::net::appendWire(out, arguments[i]);
+  }
+  out.append("]}");
+  return out;
+}
+
+void BM_CallMessage(benchmark::State& state, bool written, bool confirm) {
+  const QVariantList arguments =
+      confirm ? confirmArguments() : QVariantList{QString("0001"), QString("0000000001")};
+  const QString method = confirm ? "ConfirmaSoli" : "getItens";
+  for (auto _ : state)
+    benchmark::DoNotOptimize(written ? messageWritten(method, arguments)
+                                     : messageByJsonDocument(method, arguments));
+}
+BENCHMARK_CAPTURE(BM_CallMessage, getItensByJsonDocument, false, false)
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_CallMessage, getItensWritten, true, false)
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_CallMessage, confirmByJsonDocument, false, true)
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_CallMessage, confirmWritten, true, true)
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true);
 
 // getItens of 20 lines as raw HTTP: the server's share of the round trip.
 void BM_GetItens20LinesRawHttp(benchmark::State& state) {
