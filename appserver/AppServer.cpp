@@ -4,6 +4,8 @@
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QUuid>
+#include <algorithm>
+#include <any>
 #include <stdexcept>
 
 #include "appserver/access/CallGate.h"
@@ -14,6 +16,8 @@
 #include "appserver/rpc/RpcEndpoint.h"
 #include "appserver/sql/ThreadDatabase.h"
 #include "db/Schema.h"
+#include "host/data/JsonReader.h"
+#include "host/data/RecordPacket.h"
 #include "host/db/SqlConnection.h"
 
 Q_LOGGING_CATEGORY(lcAppServer, "rqm.appserver", QtInfoMsg)
@@ -47,6 +51,44 @@ std::string_view pathOf(std::string_view target) {
   return target.substr(0, target.find('?'));
 }
 
+// A sign-in's or sign-out's body: an operator's code and a password, with room to spare.
+constexpr std::size_t kSessionBodyBytes = 4096;
+// The pools of workers: the calls, and the sign-ins with their password checks.
+constexpr int kCallLane = 0;
+constexpr int kSignInLane = 1;
+
+// A single read of one request's items or of a proposal: short, with a short answer, and never
+// waiting for a lock; such a call runs on its connection's loop. Anything else, or a body that
+// does not say so plainly, goes to a worker.
+bool isShortRead(const HttpRequest& request) {
+  constexpr std::size_t kShortBody = 1024;
+  if (request.body.size() > kShortBody) return false;
+  try {
+    JsonReader reader(QByteArrayView(request.body.data(), qsizetype(request.body.size())), "call");
+    if (reader.peek() != '{') return false;
+    reader.expect('{');
+    while (reader.peek() != '}') {
+      const QString name = reader.readString();
+      reader.expect(':');
+      if (name == QLatin1String("method")) {
+        if (reader.peek() != '"') return false;
+        const QString method = reader.readString();
+        return method == QLatin1String("getItens") || method == QLatin1String("getProposta");
+      }
+      reader.skipValue();
+      if (!reader.consume(',')) break;
+    }
+  } catch (const PacketError&) {
+  }
+  return false;
+}
+
+HeadVerdict answerNow(HttpResponse response) {
+  HeadVerdict verdict;
+  verdict.refusal = std::move(response);
+  return verdict;
+}
+
 }  // namespace
 
 struct AppServer::Impl {
@@ -60,29 +102,66 @@ struct AppServer::Impl {
   std::string rpcPath;
   int port = 0;
 
-  // Runs on a worker thread.
-  HttpResponse route(const HttpRequest& request) const {
+  QString headerText(const HttpRequest& request, const char* name) const {
+    const std::string_view value = request.headers.value(name);
+    return QString::fromUtf8(value.data(), qsizetype(value.size()));
+  }
+
+  // Runs on an event loop once a request's head is in: what has no business with the server
+  // is answered before its body is read, and only a signed-in caller may send a call's body.
+  HeadVerdict checkHead(const HttpRequest& request) const {
     const std::string_view path = pathOf(request.target);
-    if (path == "/health" && request.method == "GET") return json(200, R"({"status":"ok"})");
-    if (path == "/session") return session(request);
+    const bool get = request.method == "GET" || request.method == "HEAD";
+    if (path == "/health" && get) return answerNow(json(200, R"({"status":"ok"})"));
+    if (path == "/session") return checkSessionHead(request);
     if (path != rpcPath)
-      return errorAnswer(404, rpc::kNotFound,
-                         QStringLiteral("calls are POST /rpc/%1").arg(kSoliSupriModule));
+      return answerNow(errorAnswer(404, rpc::kNotFound,
+                                   QStringLiteral("calls are POST /rpc/%1").arg(kSoliSupriModule)));
     if (request.method != "POST")
-      return errorAnswer(405, rpc::kNotFound,
-                         QStringLiteral("calls are POST /rpc/%1").arg(kSoliSupriModule));
-    QElapsedTimer timer;
-    timer.start();
+      return answerNow(errorAnswer(405, rpc::kNotFound,
+                                   QStringLiteral("calls are POST /rpc/%1").arg(kSoliSupriModule)));
     const Admission admission = gate->admit(request.headers);
     if (!admission.admitted) {
       qCInfo(lcAppServer).noquote() << "call refused:" << admission.message;
-      return errorAnswer(admission.httpStatus, admission.rpcCode, admission.message);
+      return answerNow(errorAnswer(admission.httpStatus, admission.rpcCode, admission.message));
     }
+    HeadVerdict verdict;
+    verdict.maxBodyBytes = std::size_t(options.maxBodyBytes);
+    verdict.lane = kCallLane;
+    verdict.admitted = admission.operatorCode;
+    return verdict;
+  }
+
+  HeadVerdict checkSessionHead(const HttpRequest& request) const {
+    if (!gate->tokenMatches(request.headers))
+      return answerNow(
+          errorAnswer(401, rpc::kUnauthorized, QStringLiteral("missing or wrong token")));
+    HeadVerdict verdict;
+    verdict.maxBodyBytes = kSessionBodyBytes;
+    if (request.method == "DELETE") return verdict;
+    if (request.method != "POST")
+      return answerNow(
+          errorAnswer(405, rpc::kNotFound,
+                      QStringLiteral("sign in with POST /session, out with DELETE /session")));
+    const QString caller = sessions->callerAddress(QString::fromStdString(request.peer),
+                                                   headerText(request, "X-Real-IP"));
+    if (auto early = sessions->signInRefusedEarly(caller)) return answerNow(sessionAnswer(*early));
+    verdict.lane = kSignInLane;
+    verdict.admitted = caller;
+    return verdict;
+  }
+
+  // Runs on a worker of the lane checkHead chose.
+  HttpResponse route(const HttpRequest& request) const {
+    if (pathOf(request.target) == "/session") return session(request);
+    QElapsedTimer timer;
+    timer.start();
+    const QString operatorCode = std::any_cast<QString>(request.admitted);
     // Any content type: the body is read as JSON whatever the client called it.
     RpcReply reply;
     try {
       reply = endpoint->handle(QByteArrayView(request.body.data(), qsizetype(request.body.size())),
-                               admission.operatorCode, request.sink);
+                               operatorCode, request.sink);
     } catch (const AnswerAbandoned& e) {
       qCInfo(lcAppServer).noquote()
           << QStringLiteral("call abandoned after %1 ms: %2").arg(timer.elapsed()).arg(e.what());
@@ -95,29 +174,20 @@ struct AppServer::Impl {
     return json(reply.httpStatus, std::move(reply.body));
   }
 
-  // Signing in (POST) and out (DELETE); the token guards it as it guards the calls.
-  HttpResponse session(const HttpRequest& request) const {
-    if (!gate->tokenMatches(request.headers))
-      return errorAnswer(401, rpc::kUnauthorized, QStringLiteral("missing or wrong token"));
-    const auto header = [&](const char* name) {
-      const std::string_view value = request.headers.value(name);
-      return QString::fromUtf8(value.data(), qsizetype(value.size()));
-    };
-    SessionEndpoint::Answer answer;
-    if (request.method == "POST")
-      answer = sessions->signIn(
-          QByteArray::fromStdString(request.body),
-          sessions->callerAddress(QString::fromStdString(request.peer), header("X-Real-IP")));
-    else if (request.method == "DELETE")
-      answer = sessions->signOut(header(kSessionHeader));
-    else
-      return errorAnswer(405, rpc::kNotFound,
-                         QStringLiteral("sign in with POST /session, out with DELETE /session"));
+  static HttpResponse sessionAnswer(const SessionEndpoint::Answer& answer) {
     HttpResponse response = json(answer.httpStatus, answer.body);
     if (answer.retryAfterSeconds > 0)
       response.headers.emplace_back("Retry-After", std::to_string(answer.retryAfterSeconds));
     response.delayMs = answer.delayMs;
     return response;
+  }
+
+  // Signing in (POST) and out (DELETE); checkHead has checked the token and the method.
+  HttpResponse session(const HttpRequest& request) const {
+    if (request.method == "POST")
+      return sessionAnswer(sessions->signIn(QByteArray::fromStdString(request.body),
+                                            std::any_cast<QString>(request.admitted)));
+    return sessionAnswer(sessions->signOut(headerText(request, kSessionHeader)));
   }
 
   // Runs on the network thread: requests the server refuses before they reach a worker.
@@ -131,6 +201,9 @@ struct AppServer::Impl {
                            QStringLiteral("the request head is larger than the server accepts"));
       case 500:
         return errorAnswer(500, rpc::kInternalError, QStringLiteral("internal error"));
+      case 503:
+        return errorAnswer(503, rpc::kInternalError,
+                           QStringLiteral("the server is busy: try again in a moment"));
       default:
         return errorAnswer(status, rpc::kInvalidRequest,
                            QStringLiteral("not a valid HTTP/1.1 request"));
@@ -183,14 +256,25 @@ void AppServer::start() {
   d.rpcPath = "/rpc/" + kSoliSupriModule.toStdString();
 
   HttpLimits limits;
-  limits.maxBodyBytes = size_t(d.options.maxBodyBytes);
   limits.headSeconds = d.options.headSeconds;
   limits.bodySeconds = d.options.readTimeoutSeconds;
   limits.writeSeconds = d.options.readTimeoutSeconds;
   limits.keepAliveSeconds = d.options.keepAliveSeconds;
   limits.maxConnections = d.options.maxConnections;
+  limits.maxConnectionsPerAddress = d.options.maxConnectionsPerAddress;
+  limits.bodyBudgetBytes = std::size_t(std::max<qsizetype>(0, d.options.bodyBudgetBytes));
+  for (const QString& proxy : d.options.access.trustedProxies)
+    limits.unlimitedAddresses.push_back(proxy.toStdString());
+  const int workers = std::max(1, d.options.workerThreads);
+  const int loops =
+      d.options.networkThreads > 0 ? d.options.networkThreads : std::clamp(workers / 4, 1, 8);
+  std::vector<HttpLane> lanes(2);
+  lanes[kCallLane].threads = workers;
+  lanes[kCallLane].runsOnLoop = isShortRead;
+  lanes[kSignInLane].threads = std::max(1, d.options.access.signInThreads);
+  lanes[kSignInLane].queueLimit = std::size_t(std::max(1, d.options.access.signInQueue));
   d.http = std::make_unique<HttpServer>(
-      limits, std::max(1, d.options.workerThreads),
+      limits, loops, lanes, [&d](const HttpRequest& request) { return d.checkHead(request); },
       [&d](const HttpRequest& request) { return d.route(request); }, &Impl::refused);
   try {
     d.port = d.http->listen(d.options.listenAddress.toStdString(), d.options.port);
@@ -224,6 +308,10 @@ bool AppServer::running() const {
 
 int AppServer::port() const {
   return impl_->port;
+}
+
+std::size_t AppServer::bodyBytesHeld() const {
+  return impl_->http ? impl_->http->bodyBytesHeld() : 0;
 }
 
 }  // namespace rqm::appserver

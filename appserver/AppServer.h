@@ -2,6 +2,7 @@
 // rqm-appserver runs it on its own.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "appserver/ServerOptions.h"
@@ -22,6 +23,8 @@ class AppServer {
   bool running() const;
   // The port it listens on (the chosen one when options.port was 0).
   int port() const;
+  // Bytes of request bodies the server holds now, for the tests and benchmarks.
+  std::size_t bodyBytesHeld() const;
 
  private:
   struct Impl;

@@ -122,9 +122,28 @@ CommandLine parseCommandLine(const QStringList& arguments) {
       QStringLiteral("n"), QStringLiteral("1"));
   const QCommandLineOption maxConnections(
       QStringLiteral("max-connections"),
-      QStringLiteral("Open client connections at most; more are closed as they come. "
+      QStringLiteral("Open client connections at most; more are answered 503 and closed. "
                      "Default: 10000."),
       QStringLiteral("n"), QStringLiteral("10000"));
+  const QCommandLineOption perAddress(
+      QStringLiteral("max-connections-per-address"),
+      QStringLiteral("Open connections of one address at most (trusted proxies: no limit); 0: "
+                     "no limit. Default: 256."),
+      QStringLiteral("n"), QStringLiteral("256"));
+  const QCommandLineOption bodyBudget(
+      QStringLiteral("body-budget-bytes"),
+      QStringLiteral("Request bodies held at once across all connections; beyond, new ones are "
+                     "answered 503. Default: 268435456."),
+      QStringLiteral("bytes"), QStringLiteral("268435456"));
+  const QCommandLineOption signInThreads(
+      QStringLiteral("sign-in-threads"),
+      QStringLiteral("Threads that check passwords (64 MiB each while they do). Default: 4."),
+      QStringLiteral("n"), QStringLiteral("4"));
+  const QCommandLineOption signInRate(
+      QStringLiteral("sign-ins-per-minute"),
+      QStringLiteral("Sign-ins of one caller address per minute, good or bad; 0: no limit. "
+                     "Default: 60."),
+      QStringLiteral("n"), QStringLiteral("60"));
   const QCommandLineOption maxBody(QStringLiteral("max-request-bytes"),
                                    QStringLiteral("Largest call accepted. Default: 16777216."),
                                    QStringLiteral("bytes"), QStringLiteral("16777216"));
@@ -141,9 +160,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
       QStringLiteral("password-file"),
       QStringLiteral("With set-password: the file (mode 600) whose first line is the password."),
       QStringLiteral("path"));
-  parser.addOptions({database, createSchema, demoData, listen, port, tokenFile, smtp, mailFrom,
-                     mailTo, spool, logLevel, threads, numberBlock, maxConnections, maxBody,
-                     sessionIdle, trustedProxy, passwordFile});
+  parser.addOptions({database,     createSchema,  demoData,    listen,         port,
+                     tokenFile,    smtp,          mailFrom,    mailTo,         spool,
+                     logLevel,     threads,       numberBlock, maxConnections, perAddress,
+                     bodyBudget,   signInThreads, signInRate,  maxBody,        sessionIdle,
+                     trustedProxy, passwordFile});
   parser.addPositionalArgument(QStringLiteral("set-password"),
                                QStringLiteral("Optional command: set-password OPERATOR."),
                                QStringLiteral("[set-password OPERATOR]"));
@@ -198,6 +219,15 @@ CommandLine parseCommandLine(const QStringList& arguments) {
   o.numberBlock = std::max(1, positive(parser.value(numberBlock), QStringLiteral("number-block")));
   o.maxConnections =
       std::max(1, positive(parser.value(maxConnections), QStringLiteral("max-connections")));
+  o.maxConnectionsPerAddress =
+      positive(parser.value(perAddress), QStringLiteral("max-connections-per-address"));
+  o.bodyBudgetBytes = std::max<qsizetype>(
+      1024 * 1024, positive(parser.value(bodyBudget), QStringLiteral("body-budget-bytes")));
+  o.access.signInThreads =
+      std::max(1, positive(parser.value(signInThreads), QStringLiteral("sign-in-threads")));
+  o.access.signInsPerMinutePerAddress =
+      positive(parser.value(signInRate), QStringLiteral("sign-ins-per-minute"));
+  o.access.signInBurstPerAddress = std::max(1, o.access.signInsPerMinutePerAddress);
   o.access.sessionIdleSeconds =
       60 * std::max(1, positive(parser.value(sessionIdle), QStringLiteral("session-idle-minutes")));
   o.access.trustedProxies = parser.values(trustedProxy);

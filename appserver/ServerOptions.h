@@ -20,12 +20,16 @@ struct ServerOptions {
   MailSettings mail;
   AccessOptions access;
   qsizetype maxBodyBytes = 16 * 1024 * 1024;
-  int headSeconds = 10;         // to send a request's head (see HttpLimits)
-  int readTimeoutSeconds = 30;  // to send a request's body; to take in an answer
-  int workerThreads = 16;       // run the calls; an idle or slow connection holds none
-  int numberBlock = 1;          // request numbers reserved at a time (RequestNumbers.h)
-  int keepAliveSeconds = 5;     // a connection idle this long between calls is closed
-  int maxConnections = 10000;   // more open connections at once are closed as they come
+  int headSeconds = 10;                // to send a request's head (see HttpLimits)
+  int readTimeoutSeconds = 30;         // to send a request's body; to take in an answer
+  int workerThreads = 16;              // run the calls; an idle or slow connection holds none
+  int numberBlock = 1;                 // request numbers reserved at a time (RequestNumbers.h)
+  int keepAliveSeconds = 5;            // a connection idle this long between calls is closed
+  int maxConnections = 10000;          // more open connections at once are answered 503
+  int maxConnectionsPerAddress = 256;  // of one peer address (trusted proxies: no limit); 0: none
+  // Request bodies held at once across all connections; beyond, new bodies are answered 503.
+  qsizetype bodyBudgetBytes = 256 * 1024 * 1024;
+  int networkThreads = 0;  // event loops that read and write; 0: a quarter of workerThreads
   // The server's clock (request dates, e-mail dates); tests fix it.
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 };

@@ -30,6 +30,27 @@ Modes modesOf(const TfrmSoliSupri& f) {
   return m;
 }
 
+// Reasons the catalogue has no text for. Where the base form gives one for the same state, the
+// words are the base's, so a command says the same whichever rule ran last.
+const QString kNoRequest = QStringLiteral("Não há solicitação selecionada.");
+const QString kNoItems = QStringLiteral("A solicitação não tem itens.");
+const QString kRequestOpen = QStringLiteral("Confirme ou cancele antes o registro em edição.");
+const QString kItemsOpen = QStringLiteral("Confirme ou cancele antes as alterações dos itens.");
+const QString kNothingPending = QStringLiteral("Não há registro em edição.");
+const QString kTypeFixed = QStringLiteral("Tipo de suprimento não pode ser modificado.");
+
+// The catalogue key that says why a request in this situation is closed to a change, or to its
+// deletion; empty where the situation closes nothing.
+QString situationKey(const QString& situacao, bool deletion) {
+  if (situacao == QLatin1String("A"))
+    return deletion ? QStringLiteral("Excl_erro_A") : QStringLiteral("Altera_A");
+  if (situacao == QLatin1String("L"))
+    return deletion ? QStringLiteral("Excl_erro_L") : QStringLiteral("Altera_L");
+  if (situacao == QLatin1String("C"))
+    return deletion ? QStringLiteral("Excl_erro_C") : QStringLiteral("Altera_C");
+  return {};
+}
+
 }  // namespace
 
 void TfrmSoliSupri::Vd_Status() {
@@ -89,25 +110,56 @@ void TfrmSoliSupri::HabilitaBotao() {
     pgcPadrao->SetActivePage(tshFormulario);
     pgcPadraoChange(pgcPadrao);
   }
+  explainClosedCommands();
+}
+
+void TfrmSoliSupri::explainClosedCommands() {
+  const Modes m = modesOf(*this);
+  const QString unfinished = m.busy ? (editing(m.request) ? kRequestOpen : kItemsOpen) : QString();
+  const QString onRecord = !unfinished.isEmpty()     ? unfinished
+                           : cdsSoliSupri->IsEmpty() ? kNoRequest
+                           : cdsItens->IsEmpty()     ? kNoItems
+                                                     : QString();
+  for (TControl* command : std::initializer_list<TControl*>{sbtIncluir, sbtFiltro, dbnPadrao})
+    command->SetDisabledHint(unfinished);
+  for (TControl* command : std::initializer_list<TControl*>{sbtAlterar, sbtVerificar, btnEmail})
+    command->SetDisabledHint(onRecord);
+  const QString deletion = situationKey(cdsSoliSupriIDSITUSOLISUP->AsString(), true);
+  sbtExcluir->SetDisabledHint(!onRecord.isEmpty()  ? onRecord
+                              : deletion.isEmpty() ? QString()
+                                                   : Msg(deletion));
+  for (TControl* command : std::initializer_list<TControl*>{sbtConfirmar, sbtCancelar})
+    command->SetDisabledHint(m.busy ? QString() : kNothingPending);
 }
 
 void TfrmSoliSupri::HabilitaCamposEdicao(bool editable) {
   const bool inserting = cdsSoliSupri->State() == TDataSetState::dsInsert;
-  const auto enable = [](std::initializer_list<TControl*> controls, bool enabled) {
-    for (TControl* c : controls)
+  // Why a row is closed, shown on its controls while they are: no request, else its situation;
+  // the requesting branch and the type are set once, when the request is inserted.
+  const bool none = !inserting && (!cdsSoliSupri->Active() || cdsSoliSupri->IsEmpty());
+  const QString situation = situationKey(cdsSoliSupriIDSITUSOLISUP->AsString(), false);
+  const QString closed = none ? kNoRequest : situation.isEmpty() ? QString() : Msg(situation);
+  const QString fixedBranch = none ? kNoRequest : Msg(QStringLiteral("FiliSoli_Modif"));
+  const QString fixedType = none ? kNoRequest : kTypeFixed;
+  const auto enable = [](std::initializer_list<TControl*> controls, bool enabled,
+                         const QString& reason) {
+    for (TControl* c : controls) {
       c->SetEnabled(enabled);
+      c->SetDisabledHint(enabled ? QString() : reason);
+    }
   };
-  enable({Label1, dbeCdFiliSolicitada, BtnPesqFilSolicitada}, editable);
-  enable({lblFiliSolicitante, dbeCdFiliSolicitante, BtnPesqFiliSolicitante}, inserting);
-  enable({Label3, dbeCdCtrCusto, BtnPesqCtroCusto}, editable);
-  enable({lblTipo, dbeCdTipoSup, BtnPesqTipoSup}, inserting);
-  enable({dbcAcerto}, editable);
-  enable({lblFornBenef, dbeCdFornecedBene, BtnPesqFornecedBene}, editable);
-  enable({Label12, Label13, depDeUti, depAteUti}, editable);
-  enable({dbrReceber}, editable);
-  enable({Label16, mmoObservacao}, editable);
-  enable({Label19, dbeCdCliente, BtnPesqCliente}, editable);
-  enable({Label20, dbeCdProposta, BtnPesqProposta}, editable);
+  enable({Label1, dbeCdFiliSolicitada, BtnPesqFilSolicitada}, editable, closed);
+  enable({lblFiliSolicitante, dbeCdFiliSolicitante, BtnPesqFiliSolicitante}, inserting,
+         fixedBranch);
+  enable({Label3, dbeCdCtrCusto, BtnPesqCtroCusto}, editable, closed);
+  enable({lblTipo, dbeCdTipoSup, BtnPesqTipoSup}, inserting, fixedType);
+  enable({dbcAcerto}, editable, closed);
+  enable({lblFornBenef, dbeCdFornecedBene, BtnPesqFornecedBene}, editable, closed);
+  enable({Label12, Label13, depDeUti, depAteUti}, editable, closed);
+  enable({dbrReceber}, editable, closed);
+  enable({Label16, mmoObservacao}, editable, closed);
+  enable({Label19, dbeCdCliente, BtnPesqCliente}, editable, closed);
+  enable({Label20, dbeCdProposta, BtnPesqProposta}, editable, closed);
   TDBGridOptions options = dbgItensSol->Options();
   options.setFlag(dgEditing, editable);
   dbgItensSol->SetOptions(options);

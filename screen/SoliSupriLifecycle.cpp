@@ -9,6 +9,12 @@ TfrmSoliSupri::TfrmSoliSupri() : TfrmPadrao(QStringLiteral("frmSoliSupri")) {
   declareCatalogue();
   declareLayout();
   bindHandlers();
+  // The base explains its record commands after each state change from dtsPadrao's state alone;
+  // the screen's rules know more, and have the last word.
+  dtsPadrao->OnStateChange = [this, base = std::move(dtsPadrao->OnStateChange)](TDataSource& s) {
+    if (base) base(s);
+    explainClosedCommands();
+  };
   // Last: from here on every state change of the requests runs the screen's enabling.
   dtsPadrao->SetDataSet(cdsSoliSupri);
   bindPresentation();
@@ -49,7 +55,14 @@ void TfrmSoliSupri::FormActivate(TObject*) {
 }
 
 void TfrmSoliSupri::sbtFiltroClick(TObject*) {
-  abreFiltro();
+  // A confirm replaces the list, and the operator looks at it next. The page changes from code,
+  // which raises no change event, so the page handling runs here.
+  CriaFiltroSoliSupri([this](TCriteriosFiltro& criterios) {
+    buscaSolicitacoes(criterios);
+    if (pgcPadrao->ActivePage() == tshFolhaDados) return;
+    pgcPadrao->SetActivePage(tshFolhaDados);
+    pgcPadraoChange(pgcPadrao);
+  });
 }
 
 void TfrmSoliSupri::abreFiltro() {

@@ -305,8 +305,13 @@ class TfrmSoliSupri : public TfrmPadrao, public TSoliSupriQueries {
   void declareLayout();
   void bindHandlers();
 
-  // Lifecycle (SoliSupriLifecycle.cpp): the filter dialog, fetching into the list.
+  // Lifecycle (SoliSupriLifecycle.cpp): the first activation's filter dialog, fetching into the
+  // list; the activation itself then shows the list page.
   void abreFiltro();
+
+  // Why a closed command is closed, as the access rules see it (SoliSupriAccess.cpp); the
+  // commands' disabled hints. Runs after every enabling of the commands.
+  void explainClosedCommands();
 
   // Record operations (SoliSupriOperations.cpp).
   // The period of use at saving: both dates or none, the first not after the last.

@@ -110,6 +110,7 @@ cluster_start() {
     fi
     "${pin[@]}" "$appserver_bin" --database "$url" --listen 127.0.0.1 --port 0 --trusted-proxy 127.0.0.1 \
       --threads "${RQM_CLUSTER_THREADS:-16}" --number-block "${RQM_CLUSTER_NUMBER_BLOCK:-20}" --mail-spool "$state/spool-$i" --log-level warning \
+      --sign-ins-per-minute "${RQM_CLUSTER_SIGN_INS_PER_MINUTE:-0}" \
       </dev/null >"$state/appserver-$i.log" 2>&1 &
     pid=$!
     echo "$pid" >>"$state/appserver.pids"

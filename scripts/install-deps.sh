@@ -10,7 +10,11 @@ packages=(
   libsodium-dev firebird-dev
   sqlite3 libsqlite3-dev curl
   xvfb xauth fonts-dejavu-core
+  chromium
 )
+# The web page's browser tests run on Node; a Node installed from elsewhere is kept.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 if [[ "${RQM_WITH_FIREBIRD:-0}" == 1 ]]; then
   packages+=(firebird3.0-server firebird3.0-utils nginx)
 fi
@@ -25,4 +29,11 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# puppeteer-core for the browser tests, at the version the lock file pins; it downloads no browser
+# (the tests use Debian's Chromium).
+browser_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/web/browser"
+if [[ ! -d "$browser_tests/node_modules/puppeteer-core" ]]; then
+  (cd "$browser_tests" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 fi

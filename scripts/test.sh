@@ -34,11 +34,8 @@ if ((with_firebird)) && [[ -f scripts/firebird.sh ]]; then
   trap firebird_stop EXIT
 fi
 
-# CTest's summary comes last; skipped tests are counted, not listed (scripts/ctest-summary.awk).
-ctest --preset "$preset" -j"$(nproc)" --timeout 300 | awk -f scripts/ctest-summary.awk
-
-# The tests draw offscreen; in CI the desktop's tests run once more in a real X server, and the
-# shell opens its demo there.
+# The tests draw offscreen; in CI the desktop's tests also run in a real X server, before CTest
+# so that its summary stays the last thing shown, and the shell opens its demo there.
 if [[ "${CI:-}" == true ]]; then
   # shellcheck source=scripts/xvfb.sh
   source scripts/xvfb.sh
@@ -58,3 +55,6 @@ if [[ "${CI:-}" == true ]]; then
     exit "$status"
   fi
 fi
+
+# CTest's summary comes last; skipped tests are counted, not listed (scripts/ctest-summary.awk).
+ctest --preset "$preset" -j"$(nproc)" --timeout 300 | awk -f scripts/ctest-summary.awk

@@ -256,8 +256,10 @@ QAction* FormView::menuAction(TMenuItem& item, QWidget* owner) {
   action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addAction(action);
   connect(action, &QAction::triggered, this, [this, &item] {
+    const QHash<TPageControl*, TTabSheet*> pagesBefore = activePages();
     item.UserClick();
     syncMenuItem(item);
+    followChosenPages(pagesBefore);
   });
   actions_.insert(&item, action);
   menuListeners_.emplace_back(&item, item.AddChangeListener([this](TComponent& c) {
@@ -297,7 +299,11 @@ void FormView::personFocused(TControl& control, Qt::FocusReason reason) {
   // inside a focus change.
   TControl* target = &control;
   runWhenNoCallWaits(this, [this, target] {
-    if (!target->Focused()) target->UserFocus();
+    // Unless the desktop's focus went elsewhere meanwhile (the model moved it).
+    QWidget* widget = widgetOf(target);
+    QWidget* now = QApplication::focusWidget();
+    const bool stillThere = !now || !widget || now == widget || widget->isAncestorOf(now);
+    if (stillThere && !target->Focused()) target->UserFocus();
     applyModelFocus();
   });
   ensureVisible(widgetOf(&control));
@@ -328,6 +334,53 @@ void FormView::formChanged() {
   setWindowTitle(form_.Caption());
   if (ControlView* view = viewOf(form_.FocusedControl())) view->sync();
   applyModelFocus();
+  if (!repairScheduled_) {
+    repairScheduled_ = true;
+    QPointer<FormView> self(this);
+    runWhenNoCallWaits(this, [self] {
+      if (!self) return;
+      self->repairScheduled_ = false;
+      self->repairLostFocus();
+    });
+  }
+}
+
+QHash<TPageControl*, TTabSheet*> FormView::activePages() const {
+  QHash<TPageControl*, TTabSheet*> pages;
+  for (const auto& view : views_)
+    if (auto* control = dynamic_cast<TPageControl*>(&view->control()))
+      pages.insert(control, control->ActivePage());
+  return pages;
+}
+
+void FormView::followChosenPages(const QHash<TPageControl*, TTabSheet*>& before) {
+  // A menu entry that showed a page is the person's move to it: the focus goes along, into
+  // the page, unless it is there already.
+  for (auto it = before.begin(); it != before.end(); ++it) {
+    TTabSheet* page = it.key()->ActivePage();
+    if (!page || page == it.value() || !it.key()->Showing()) continue;
+    if (TControl* focused = form_.FocusedControl(); focused && focused->IsInside(page)) continue;
+    for (TControl* control : form_.TabOrderedControls())
+      if (control->IsInside(page) && control->CanFocus() && control->UserFocus()) break;
+  }
+  applyModelFocus();
+}
+
+void FormView::repairLostFocus() {
+  // A page shown from code (a menu entry, a rule) can leave the focus on a control out of
+  // sight, where no key reaches it: once the event is over, the page's first control takes it,
+  // as a person's move.
+  TControl* focused = form_.FocusedControl();
+  if (!focused || focused->Showing() || !form_.Visible() || !isVisible()) return;
+  for (const auto& view : views_) {
+    auto* pages = dynamic_cast<TPageControl*>(&view->control());
+    if (!pages || !pages->Showing() || !pages->ActivePage()) continue;
+    for (TControl* control : form_.TabOrderedControls())
+      if (control->IsInside(pages->ActivePage()) && control->CanFocus() && control->UserFocus()) {
+        applyModelFocus();
+        return;
+      }
+  }
 }
 
 bool FormView::dialogKey(int key) {

@@ -16,6 +16,7 @@ class QMenu;
 class QAction;
 class QGridLayout;
 class TTabSheet;
+class TPageControl;
 
 namespace rqm::shell {
 
@@ -66,6 +67,9 @@ class FormView : public QWidget {
   QAction* menuAction(TMenuItem& item, QWidget* owner);
   void syncMenuItem(TMenuItem& item);
   void formChanged();
+  void repairLostFocus();
+  QHash<TPageControl*, TTabSheet*> activePages() const;
+  void followChosenPages(const QHash<TPageControl*, TTabSheet*>& before);
 
   TForm& form_;
   std::vector<std::unique_ptr<ControlView>> views_;
@@ -76,6 +80,7 @@ class FormView : public QWidget {
   QMenuBar* menuBar_ = nullptr;
   bool applyingFocus_ = false;
   bool building_ = true;
+  bool repairScheduled_ = false;
 };
 
 }  // namespace rqm::shell

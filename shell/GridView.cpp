@@ -360,8 +360,7 @@ bool GridWidget::event(QEvent* event) {
   }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-        grid_.Options().testFlag(dgTabs)) {
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && usesTab()) {
       keyPressEvent(key);
       return true;
     }

@@ -22,8 +22,11 @@ class GridWidget : public QAbstractScrollArea {
   void followModel();
   // The canvas operations of the last painting, for tests: how many rows were painted.
   int lastPaintedRows() const { return lastPaintedRows_; }
-  // Tab moves from cell to cell; Ctrl+Tab leaves the grid.
-  bool usesTab() const { return grid_.Options().testFlag(dgTabs); }
+  // Tab moves from cell to cell (Ctrl+Tab leaves the grid); a grid that selects whole rows has
+  // no cells to go through, and Tab leaves it.
+  bool usesTab() const {
+    return grid_.Options().testFlag(dgTabs) && !grid_.Options().testFlag(dgRowSelect);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

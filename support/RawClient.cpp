@@ -12,9 +12,11 @@
 
 namespace rqm::testing {
 
-RawClient::RawClient(int port) {
+RawClient::RawClient(int port, int receiveBufferBytes) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) return;
+  if (receiveBufferBytes > 0)
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));

@@ -8,7 +8,9 @@ namespace rqm::testing {
 
 class RawClient {
  public:
-  explicit RawClient(int port);  // connects; connected() tells whether it could
+  // Connects; connected() tells whether it could. `receiveBufferBytes` > 0 makes the socket's
+  // receive buffer that small, as a client that reads slowly over a slow line has it.
+  explicit RawClient(int port, int receiveBufferBytes = 0);
   ~RawClient();
   RawClient(const RawClient&) = delete;
   RawClient& operator=(const RawClient&) = delete;

@@ -30,6 +30,14 @@ struct AccessOptions {
   int signInWindowSeconds = 15 * 60;
   int maxFailuresPerOperator = 5;
   int maxFailuresPerAddress = 20;
+  // Sign-ins of one caller address, good or bad, per minute on one instance (0: no limit), with
+  // as many at once; over it they are answered 429 before their body is read.
+  int signInsPerMinutePerAddress = 60;
+  int signInBurstPerAddress = 60;
+  // The password checks (Argon2id, `passwordCost.memoryBytes` each) run on this many threads of
+  // their own, with at most `signInQueue` sign-ins waiting; more are answered 503.
+  int signInThreads = 4;
+  int signInQueue = 256;
   // Notices (EnviaEmail) an operator may send per window.
   int noticesPerWindow = 20;
   int noticeWindowSeconds = 60 * 60;

@@ -47,11 +47,15 @@ void store(Sql& sql, const QString& operatorCode, const QString& password, const
   if (password.size() < kMinimumLength)
     throw Refusal(
         QStringLiteral("A senha precisa ter pelo menos %1 caracteres.").arg(kMinimumLength));
+  if (password.size() > kMaximumLength)
+    throw Refusal(QStringLiteral("A senha pode ter no máximo %1 caracteres.").arg(kMaximumLength));
   const QString hashed = hash(password, cost);
   sql.inTransaction([&] {
-    Statement known =
-        sql.run(QStringLiteral("SELECT 1 FROM OPERADOR WHERE CDOPERADOR = ?"), {operatorCode});
-    if (!known.next()) throw Refusal(QStringLiteral("O operador %1 não existe.").arg(operatorCode));
+    Statement known = sql.run(
+        QStringLiteral("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?"), {operatorCode});
+    // Exactly the stored code: Firebird finds "ANA" for "ANA " too.
+    if (!known.next() || known.value(0).toString() != operatorCode)
+      throw Refusal(QStringLiteral("O operador %1 não existe.").arg(operatorCode));
     Statement updated =
         sql.run(QStringLiteral(
                     "UPDATE SENHAOPER SET DSHASHSENHA = ?, DTALTERACAO = ? WHERE CDOPERADOR = ?"),

@@ -18,10 +18,12 @@ bool verify(const QString& storedHash, const QString& password);
 void verifyNothing(const PasswordCost& cost);
 
 // Sets the operator's password; throws Refusal when there is no such operator or the password
-// is too short, DatabaseFailure when storing fails.
+// is too short or too long, DatabaseFailure when storing fails.
 void store(Sql& sql, const QString& operatorCode, const QString& password, const PasswordCost& cost,
            qint64 nowSeconds);
 
 inline constexpr int kMinimumLength = 8;
+// Sign-in reads no longer password, so none is stored.
+inline constexpr int kMaximumLength = 1024;
 
 }  // namespace rqm::appserver::passwords

@@ -1,9 +1,11 @@
 #include "appserver/access/SessionEndpoint.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+#include "appserver/access/Passwords.h"
 #include "appserver/access/Sessions.h"
 #include "appserver/module/ConfirmKeys.h"
 #include "appserver/rpc/Refusal.h"
@@ -46,6 +48,23 @@ void SessionEndpoint::pruneWhenDue(Sql& sql, qint64 now) {
   }
 }
 
+std::optional<SessionEndpoint::Answer> SessionEndpoint::signInRefusedEarly(
+    const QString& callerAddress) {
+  int retryAfter = 0;
+  if (signInRate_.take(callerAddress, QDateTime::currentMSecsSinceEpoch(), retryAfter))
+    return std::nullopt;
+  // A flood must not become a flood of the log: one line a second at most.
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  if (qint64 last = lastRateWarning_.load();
+      last != now && lastRateWarning_.compare_exchange_strong(last, now))
+    qCWarning(lcAppServer).noquote() << "sign-ins too frequent from" << callerAddress;
+  Answer answer = refusal(
+      429, rpc::kSignInLimited,
+      QStringLiteral("Muitas entradas deste endereço. Tente de novo em %1 s.").arg(retryAfter));
+  answer.retryAfterSeconds = retryAfter;
+  return answer;
+}
+
 SessionEndpoint::Answer SessionEndpoint::signIn(const QByteArray& body,
                                                 const QString& callerAddress) {
   const QJsonDocument document = QJsonDocument::fromJson(body);
@@ -53,10 +72,15 @@ SessionEndpoint::Answer SessionEndpoint::signIn(const QByteArray& body,
   const QJsonValue op = request.value(QStringLiteral("operator")),
                    password = request.value(QStringLiteral("password"));
   if (!document.isObject() || !op.isString() || !password.isString() || op.toString().isEmpty() ||
-      op.toString().size() > 12 || password.toString().size() > 1024)
+      op.toString().size() > 12 || password.toString().size() > passwords::kMaximumLength)
     return refusal(400, rpc::kInvalidRequest,
                    QStringLiteral("sign in with {\"operator\": text of 1 to 12 characters, "
-                                  "\"password\": text}"));
+                                  "\"password\": text of at most %1}")
+                       .arg(passwords::kMaximumLength));
+  // A code with blanks around it is no operator's: some databases would find one for it.
+  if (op.toString() != op.toString().trimmed())
+    return refusal(400, rpc::kInvalidRequest,
+                   QStringLiteral("an operator's code has no blanks before or after it"));
   try {
     Sql sql = threadSql();
     const qint64 now = options_.clock().toSecsSinceEpoch();

@@ -7,8 +7,10 @@
 #include <QString>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "appserver/ServerOptions.h"
+#include "appserver/access/AddressRate.h"
 #include "appserver/sql/ThreadDatabase.h"
 
 namespace rqm::appserver {
@@ -32,7 +34,14 @@ class SessionEndpoint {
   };
 
   SessionEndpoint(const ServerOptions& options, ThreadDatabase& database)
-      : options_(options), database_(database) {}
+      : options_(options),
+        database_(database),
+        signInRate_(options.access.signInsPerMinutePerAddress,
+                    options.access.signInBurstPerAddress) {}
+
+  // Whether `callerAddress` may sign in now (every sign-in counts, good or bad); when not, the
+  // answer to give at once.
+  std::optional<Answer> signInRefusedEarly(const QString& callerAddress);
 
   // Body {"operator": "...", "password": "..."}.
   Answer signIn(const QByteArray& body, const QString& callerAddress);
@@ -59,6 +68,8 @@ class SessionEndpoint {
 
   const ServerOptions& options_;
   ThreadDatabase& database_;
+  AddressRate signInRate_;
+  std::atomic<qint64> lastRateWarning_{0};
   std::atomic<qint64> lastPrune_{0};
   struct Checked {
     QString operatorCode;

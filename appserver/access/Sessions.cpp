@@ -40,40 +40,49 @@ SignInOutcome Sessions::refuse(SignInOutcome outcome) const {
   return outcome;
 }
 
+SignInOutcome Sessions::limited(UsageLimits& limits, const QString& key) const {
+  SignInOutcome outcome;
+  outcome.kind = SignInOutcome::Limited;
+  outcome.retryAfterSeconds = limits.secondsLeft(key, options_.signInWindowSeconds);
+  outcome.message = QStringLiteral("Muitas tentativas de entrada sem sucesso. Tente de novo em %1.")
+                        .arg(minutesText(outcome.retryAfterSeconds));
+  return refuse(outcome);
+}
+
 SignInOutcome Sessions::signIn(const QString& operatorCode, const QString& password,
                                const QString& callerAddress) {
   UsageLimits limits(sql_, now_);
   const int window = options_.signInWindowSeconds;
   const QString byOperator = operatorKey(operatorCode), byAddress = addressKey(callerAddress);
-  for (const auto& [key, max] : {std::pair{byOperator, options_.maxFailuresPerOperator},
-                                 std::pair{byAddress, options_.maxFailuresPerAddress}}) {
-    if (limits.count(key, window) < max) continue;
-    SignInOutcome limited;
-    limited.kind = SignInOutcome::Limited;
-    limited.retryAfterSeconds = limits.secondsLeft(key, window);
-    limited.message =
-        QStringLiteral("Muitas tentativas de entrada sem sucesso. Tente de novo em %1.")
-            .arg(minutesText(limited.retryAfterSeconds));
-    return refuse(limited);
+  // Every attempt takes a failure's place in both counts before its password is checked, and
+  // keeps it if the password is wrong: attempts at once can never check more passwords than
+  // the limits allow, on one instance or on several.
+  if (!limits.take(byOperator, window, options_.maxFailuresPerOperator))
+    return limited(limits, byOperator);
+  if (!limits.take(byAddress, window, options_.maxFailuresPerAddress)) {
+    limits.giveBack(byOperator);
+    return limited(limits, byAddress);
   }
 
+  // The code as stored: a database that compares ignoring trailing blanks or letter case must
+  // not let "ANA " or "ana" in as a second ANA.
   QString storedHash;
   {
     Statement row = sql_.run(
-        QStringLiteral("SELECT DSHASHSENHA FROM SENHAOPER WHERE CDOPERADOR = ?"), {operatorCode});
-    if (row.next()) storedHash = row.value(0).toString();
+        QStringLiteral("SELECT CDOPERADOR, DSHASHSENHA FROM SENHAOPER WHERE CDOPERADOR = ?"),
+        {operatorCode});
+    if (row.next() && row.value(0).toString() == operatorCode) storedHash = row.value(1).toString();
   }
   const bool valid = storedHash.isEmpty() ? (passwords::verifyNothing(options_.passwordCost), false)
                                           : passwords::verify(storedHash, password);
   if (!valid) {
-    limits.add(byOperator, window);
-    limits.add(byAddress, window);
     SignInOutcome refused;
     refused.message = QStringLiteral("Operador ou senha inválidos.");
     return refuse(refused);
   }
 
   limits.clear(byOperator);
+  limits.giveBack(byAddress);
   unsigned char random[kTokenBytes];
   randombytes_buf(random, sizeof random);
   SignInOutcome outcome;

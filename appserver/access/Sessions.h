@@ -10,6 +10,8 @@
 
 namespace rqm::appserver {
 
+class UsageLimits;
+
 struct SignInOutcome {
   enum Kind { SignedIn, Refused, Limited };
   Kind kind = Refused;
@@ -41,6 +43,7 @@ class Sessions {
 
  private:
   SignInOutcome refuse(SignInOutcome outcome) const;
+  SignInOutcome limited(UsageLimits& limits, const QString& key) const;
 
   Sql& sql_;
   const AccessOptions& options_;

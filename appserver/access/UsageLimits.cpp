@@ -1,5 +1,7 @@
 #include "appserver/access/UsageLimits.h"
 
+#include <QThread>
+
 #include "appserver/rpc/Refusal.h"
 
 namespace rqm::appserver {
@@ -37,6 +39,58 @@ int UsageLimits::add(const QString& key, int windowSeconds) {
   }
 }
 
+bool UsageLimits::take(const QString& key, int windowSeconds, int max) {
+  if (max <= 0) return false;
+  // The row of a key stays (a success sets it to 0, an ended window starts over in place):
+  // instances signing in at once then meet on one row's lock instead of racing to insert it.
+  constexpr int kAttempts = 10;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      bool taken = false;
+      sql_.inTransaction([&] {
+        Statement restarted =
+            sql_.run(QStringLiteral("UPDATE LIMITEUSO SET NRCONTAGEM = 1, DTINICIO = ? "
+                                    "WHERE DSCHAVE = ? AND DTINICIO <= ?"),
+                     {now_, key, now_ - windowSeconds});
+        if (restarted.numRowsAffected() > 0) {
+          taken = true;
+          return;
+        }
+        Statement counted =
+            sql_.run(QStringLiteral("UPDATE LIMITEUSO SET NRCONTAGEM = NRCONTAGEM + 1 "
+                                    "WHERE DSCHAVE = ? AND NRCONTAGEM < ?"),
+                     {key, max});
+        if (counted.numRowsAffected() > 0) {
+          taken = true;
+          return;
+        }
+        Statement full =
+            sql_.run(QStringLiteral("SELECT NRCONTAGEM FROM LIMITEUSO WHERE DSCHAVE = ?"), {key});
+        if (full.next()) return;
+        sql_.run(QStringLiteral(
+                     "INSERT INTO LIMITEUSO (DSCHAVE, NRCONTAGEM, DTINICIO) VALUES (?, 1, ?)"),
+                 {key, now_});
+        taken = true;
+      });
+      return taken;
+    } catch (const DatabaseFailure&) {
+      // Another instance inserted the same key at the same moment: count on its row.
+      if (attempt == kAttempts) throw;
+      QThread::msleep(static_cast<unsigned long>(attempt));
+    }
+  }
+}
+
+// In a transaction of its own, which is retried when another instance's changed the same row
+// at the same moment (a Firebird update conflict).
+void UsageLimits::giveBack(const QString& key) {
+  sql_.inTransaction([&] {
+    sql_.run(QStringLiteral("UPDATE LIMITEUSO SET NRCONTAGEM = NRCONTAGEM - 1 "
+                            "WHERE DSCHAVE = ? AND NRCONTAGEM > 0"),
+             {key});
+  });
+}
+
 int UsageLimits::secondsLeft(const QString& key, int windowSeconds) {
   Statement row =
       sql_.run(QStringLiteral("SELECT DTINICIO FROM LIMITEUSO WHERE DSCHAVE = ?"), {key});
@@ -45,7 +99,9 @@ int UsageLimits::secondsLeft(const QString& key, int windowSeconds) {
 }
 
 void UsageLimits::clear(const QString& key) {
-  sql_.run(QStringLiteral("DELETE FROM LIMITEUSO WHERE DSCHAVE = ?"), {key});
+  sql_.inTransaction([&] {
+    sql_.run(QStringLiteral("UPDATE LIMITEUSO SET NRCONTAGEM = 0 WHERE DSCHAVE = ?"), {key});
+  });
 }
 
 void UsageLimits::prune(int windowSeconds) {

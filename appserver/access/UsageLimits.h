@@ -16,8 +16,15 @@ class UsageLimits {
   int count(const QString& key, int windowSeconds);
   // Counts one more under `key` and returns the new count; a window that has ended starts over.
   int add(const QString& key, int windowSeconds);
+  // Takes one more under `key` when its window holds fewer than `max`; false, counting
+  // nothing, at the limit. One statement decides, so takers at once never pass the limit
+  // together, on any instance.
+  bool take(const QString& key, int windowSeconds, int max);
+  // Gives back one taken under `key`.
+  void giveBack(const QString& key);
   // The seconds until the window of `key` ends (at least 1).
   int secondsLeft(const QString& key, int windowSeconds);
+  // Sets the count of `key` back to 0.
   void clear(const QString& key);
   // Forgets windows that ended more than `windowSeconds` ago.
   void prune(int windowSeconds);

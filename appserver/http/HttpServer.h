@@ -1,12 +1,14 @@
-// An event-driven HTTP/1.1 server: a fixed pool of threads, each running an event loop of its own
-// over its share of the connections and running their calls itself, and one more thread that
-// only accepts connections and stops the server. An idle or slow connection holds no thread;
-// while a call runs, the other connections of its thread wait for it.
+// An event-driven HTTP/1.1 server: a few event loops read and write every connection, and pools
+// of worker threads run the calls. A connection costs a worker only while its call runs: an
+// idle or slow connection holds none, and a slow reader of a long answer holds only its own
+// connection's answer, never a loop.
 #pragma once
 
 #include <QByteArray>
+#include <any>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +39,8 @@ struct HttpRequest {
   std::string target;  // the path, with its query if any
   HttpHeaders headers;
   std::string body;
+  // What the head check learnt of the caller (HeadVerdict::admitted), for the handler.
+  std::any admitted;
   // Takes a long answer in pieces while the handler makes it (HTTP chunked transfer); the
   // handler's response then holds only the answer's last piece.
   AnswerSink* sink = nullptr;
@@ -51,9 +55,33 @@ struct HttpResponse {
   int delayMs = 0;
 };
 
+// What the head check decides about a request before any of its body is read.
+struct HeadVerdict {
+  std::optional<HttpResponse> refusal;  // the answer, given at once: the body is never read
+  std::size_t maxBodyBytes = 0;         // the body's bytes on the wire at most (413 beyond)
+  int lane = 0;                         // the pool of workers (HttpServer::lanes) that runs it
+  std::any admitted;                    // passed on in HttpRequest::admitted
+};
+
+// A pool of workers for one kind of call; a full queue answers 503.
+struct HttpLane {
+  int threads = 1;
+  std::size_t queueLimit = 0;  // calls waiting at most; 0: no bound
+  // Calls waiting for a slow client to take their answers, each on a thread of its own while
+  // the others go on; beyond, they hold the lane's threads.
+  int maxParked = 64;
+  // A call for which this holds runs on its connection's loop instead: a short read whose
+  // hand-over to a worker and back would cost more than the call itself. Its long answer, if
+  // any, is queued whole and written once the call is done.
+  std::function<bool(const HttpRequest&)> runsOnLoop;
+};
+
 struct HttpLimits {
-  std::size_t maxBodyBytes = 16 * 1024 * 1024;  // whatever the transfer encoding
+  // The request head, and any one chunk header or trailer block of a chunked body.
   std::size_t maxHeadBytes = 16 * 1024;
+  // Request bodies held at once across all connections, counted as their bytes arrive (a
+  // declared length at once); a body that does not fit is answered 503 with Retry-After.
+  std::size_t bodyBudgetBytes = 256u * 1024 * 1024;
   // To the end of a request's head: from the opening of the connection, or from a later
   // request's first byte.
   int headSeconds = 10;
@@ -61,18 +89,31 @@ struct HttpLimits {
   int writeSeconds = 30;     // to write one answer
   int keepAliveSeconds = 5;  // idle between two requests of one connection
   int maxConnections = 10000;
-  int stopWriteMs = 2000;  // at stop, the longest an answer in flight may take to be written
+  // Open connections of one peer address at most (0: no limit); over it, or over the cap, a
+  // new connection is answered 503 and closed.
+  int maxConnectionsPerAddress = 256;
+  std::vector<std::string> unlimitedAddresses;  // trusted proxies, which carry many callers
+  // The long answer of one connection waiting for its socket at most: the call making it
+  // waits for the client beyond that, on its own worker, never on a loop.
+  std::size_t answerBufferBytes = 1024 * 1024;
+  int retryAfterSeconds = 1;  // in a 503 for a spent budget, a full queue or too many connections
+  int stopWriteMs = 2000;     // at stop, the longest an answer in flight may take to be written
 };
 
 class HttpServer {
  public:
-  // Runs on one of the server's threads; may throw (answered 500).
+  // Runs on an event loop once a request's head is read (the request has no body yet); must be
+  // quick. May throw (answered 500).
+  using HeadCheck = std::function<HeadVerdict(const HttpRequest&)>;
+  // Runs on a worker of the verdict's lane; may throw (answered 500).
   using Handler = std::function<HttpResponse(const HttpRequest&)>;
-  // The answer to a request the server refuses itself (413, 431, 400, 500).
+  // The answer to a request the server refuses itself (413, 431, 400, 500, 503).
   using Refusal = std::function<HttpResponse(int status)>;
 
-  // `threads`: how many calls run at once (each thread has its own database connection).
-  HttpServer(HttpLimits limits, int threads, Handler handler, Refusal refusal);
+  // `networkThreads`: event loops; `lanes`: the pools of workers that run the calls (each
+  // worker thread may keep its own database connection).
+  HttpServer(HttpLimits limits, int networkThreads, std::vector<HttpLane> lanes,
+             HeadCheck headCheck, Handler handler, Refusal refusal);
   ~HttpServer();  // stops
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -86,6 +127,8 @@ class HttpServer {
   bool running() const;
   // Open connections, for the benchmarks and tests.
   int connections() const;
+  // Body bytes held now (see HttpLimits::bodyBudgetBytes).
+  std::size_t bodyBytesHeld() const;
 
   struct Impl;  // the network side, in the .cpp only
 

@@ -21,6 +21,20 @@ namespace {
 
 constexpr int kMaxListKeys = 1000;
 
+// The items of a list text ('A','B''C'), at least: its commas outside quotes, plus one.
+qsizetype listItems(const QString& text) {
+  if (text.trimmed().isEmpty()) return 0;
+  qsizetype commas = 0;
+  bool quoted = false;
+  for (QChar c : text) {
+    if (c == u'\'')
+      quoted = !quoted;
+    else if (c == u',' && !quoted)
+      ++commas;
+  }
+  return commas + 1;
+}
+
 [[noreturn]] void wrongArgument(int index, const QString& expected) {
   throw RpcFault(rpc::kInvalidParams,
                  QStringLiteral("argument %1 must be %2").arg(index + 1).arg(expected));
@@ -104,12 +118,14 @@ Outcome getFiltroSoliSupri(const RpcArguments& params, CallContext& context, QBy
   filter.operatorCode = context.operatorCode;
   if (!argumentOperator.isEmpty() && argumentOperator != filter.operatorCode)
     throw Refusal(QStringLiteral("O operador da chamada não é o operador conectado."));
+  // Counted before the keys are made: a list of a million keys would take far more memory as
+  // keys than as its text.
+  if (listItems(types) > kMaxListKeys || listItems(suppliers) > kMaxListKeys)
+    throw Refusal(
+        QStringLiteral("Escolha no máximo %1 itens em cada lista do filtro.").arg(kMaxListKeys));
   filter.supplyTypes = parseListText(types, QStringLiteral("tipos de suprimento"));
   filter.suppliers = parseListText(suppliers, QStringLiteral("fornecedores"));
   filter.situations = parseSituationText(situations);
-  if (filter.supplyTypes.size() > kMaxListKeys || filter.suppliers.size() > kMaxListKeys)
-    throw Refusal(
-        QStringLiteral("Escolha no máximo %1 itens em cada lista do filtro.").arg(kMaxListKeys));
   appendSuccessValue(out, [&](QByteArray& o) { RequestReader(context.sql).requests(filter, o); });
   return Outcome::ok();
 }

@@ -296,7 +296,14 @@ bool startServer(Server& s, const QString& binary, int maxConnections, int liste
   QStringList args{
       "--database",   "sqlite:" + s.dbFile,    "--demo", "--port", "0", "--log-level", "warning",
       "--mail-spool", s.dir->filePath("spool")};
-  if (maxConnections > 0) args << "--max-connections" << QString::number(maxConnections);
+  // This branch's server, whose limits per address would refuse the rig: every simulated
+  // client comes from loopback. The server compared with may not know these options.
+  if (maxConnections > 0)
+    args << "--max-connections" << QString::number(maxConnections)
+         << "--max-connections-per-address"
+         << "0"
+         << "--sign-ins-per-minute"
+         << "0";
   s.process->start(binary, args);
   QByteArray said;
   const QRegularExpression listening(QStringLiteral("listening on [0-9.]+:(\\d+)"));

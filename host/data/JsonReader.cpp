@@ -150,6 +150,17 @@ QString JsonReader::readString() {
 double JsonReader::readNumber() {
   skipSpace();
   const char* start = pos_;
+  const char* p = scanNumber();
+  double value = 0;
+  const auto result = std::from_chars(start, p, value);
+  if (result.ec != std::errc()) fail(QStringLiteral("number out of range"));
+  pos_ = p;
+  return value;
+}
+
+// The end of the number that starts here, checked against JSON's grammar only: a number
+// beyond a double (1e400, an id of many digits) is still JSON.
+const char* JsonReader::scanNumber() const {
   const char* p = pos_;
   if (p < end_ && *p == '-') ++p;
   if (p >= end_ || *p < '0' || *p > '9') fail(QStringLiteral("expected a number"));
@@ -172,11 +183,7 @@ double JsonReader::readNumber() {
     while (p < end_ && *p >= '0' && *p <= '9')
       ++p;
   }
-  double value = 0;
-  const auto result = std::from_chars(start, p, value);
-  if (result.ec != std::errc()) fail(QStringLiteral("number out of range"));
-  pos_ = p;
-  return value;
+  return p;
 }
 
 void JsonReader::readLiteral(const char* word) {
@@ -238,7 +245,8 @@ void JsonReader::skipDepth(int depth) {
     case '\0':
       fail(QStringLiteral("unexpected end"));
     default:
-      readNumber();
+      skipSpace();
+      pos_ = scanNumber();
   }
 }
 

@@ -49,6 +49,7 @@ class JsonReader {
  private:
   [[noreturn]] void failExpecting(char c) const;
   void readLiteral(const char* word);
+  const char* scanNumber() const;
   void appendUtf8Checked(std::string& out, const char* from, const char* to);
   void skipDepth(int depth);
 

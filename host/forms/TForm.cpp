@@ -5,6 +5,7 @@
 #include "host/data/Exceptions.h"
 #include "host/forms/Menus.h"
 #include "host/forms/TApplication.h"
+#include "host/forms/TButtonFlat.h"
 #include "host/forms/UserInterfacePort.h"
 
 namespace {
@@ -209,10 +210,11 @@ void TForm::focusFirst() {
     for (const auto& c : components_)
       if (auto* control = dynamic_cast<TControl*>(c.get()); control && control->CanFocus())
         candidates.append(control);
-    // Entry controls before containers that take the focus (a page control), then tab order.
+    // Entry controls before buttons and containers that take the focus (a page control), then
+    // tab order.
     auto rank = [](TControl* c) {
-      const bool container = dynamic_cast<TWinControl*>(c) != nullptr;
-      return std::pair(container ? 1 : 0, c->TabOrder() < 0 ? INT_MAX : c->TabOrder());
+      const int kind = dynamic_cast<TWinControl*>(c) ? 2 : dynamic_cast<TButtonFlat*>(c) ? 1 : 0;
+      return std::pair(kind, c->TabOrder() < 0 ? INT_MAX : c->TabOrder());
     };
     std::stable_sort(candidates.begin(), candidates.end(),
                      [&](TControl* a, TControl* b) { return rank(a) < rank(b); });

@@ -196,7 +196,10 @@ TEST(SignInLimits, RepeatedFailuresLockTheOperatorThenTheAddress) {
   EXPECT_EQ(signInRaw(port, "CARLOS", "carlos-demo", {{"X-Real-IP", "10.0.0.8"}}).status, 200);
   // A correct sign-in clears the operator's failures.
   EXPECT_EQ(signInRaw(port, "JOAO", "joao-demo", {{"X-Real-IP", "10.0.0.9"}}).status, 200);
-  EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM LIMITEUSO WHERE DSCHAVE LIKE '%JOAO'").toInt(), 0);
+  EXPECT_EQ(
+      server.scalar("SELECT COALESCE(SUM(NRCONTAGEM), 0) FROM LIMITEUSO WHERE DSCHAVE LIKE '%JOAO'")
+          .toInt(),
+      0);
 }
 
 TEST(SignInLimits, ARefusedSignInIsAnsweredLateWithoutHoldingOtherCalls) {

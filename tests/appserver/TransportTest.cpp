@@ -43,6 +43,7 @@ TEST(Transport, SlowAndIdleConnectionsLeaveANormalClientServed) {
     o.workerThreads = 2;
     o.headSeconds = 1;
     o.readTimeoutSeconds = 1;
+    o.maxConnectionsPerAddress = 0;  // all of them come from one address here
   });
   auto idle = openClients(server.port(), 200);
   auto slowHeads = openClients(server.port(), 40);
@@ -66,13 +67,16 @@ TEST(Transport, SlowAndIdleConnectionsLeaveANormalClientServed) {
   EXPECT_TRUE(normalCallAnswered(server));
 }
 
-TEST(Transport, ConnectionsOverTheCapAreClosedAsTheyCome) {
+TEST(Transport, ConnectionsOverTheCapAreAnsweredBusyAndClosed) {
   TestServer server(Storage::Sqlite, [](appserver::ServerOptions& o) { o.maxConnections = 16; });
-  const QByteArray call = postRequest(server.port(), kCall);  // signs in while there is room
+  const QByteArray call = postRequest(server.port(), kCall);    // signs in while there is room
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the sign-in's connection ends
   auto held = openClients(server.port(), 16);
   RawClient extra(server.port());
-  ASSERT_TRUE(extra.connected());  // the kernel accepts it; the server closes it
-  EXPECT_TRUE(extra.closedByServer(3000));
+  ASSERT_TRUE(extra.connected());  // the kernel accepts it; the server answers and closes it
+  const QByteArray busy = extra.readUntilClosed(3000);
+  EXPECT_TRUE(busy.startsWith("HTTP/1.1 503")) << busy.toStdString();
+  EXPECT_TRUE(busy.toLower().contains("retry-after: 1"));
   held.resize(8);
   bool answered = false;
   for (int attempt = 0; attempt < 50 && !answered; ++attempt) {
@@ -86,12 +90,16 @@ TEST(Transport, ConnectionsOverTheCapAreClosedAsTheyCome) {
 
 TEST(Transport, NoBodyOverTheLimitIsTakenWhateverItsEncoding) {
   TestServer server(Storage::Sqlite, [](appserver::ServerOptions& o) { o.maxBodyBytes = 4096; });
+  const httplib::Headers ana = sessionHeaders(server.port(), "ANA", "ana-demo");
+  const QByteArray session =
+      "X-Rqm-Session: " + QByteArray::fromStdString(ana.find("X-Rqm-Session")->second) + "\r\n";
   {
     // Chunked: refused once the chunks pass the limit, the rest is never read into a call.
     RawClient client(server.port());
     client.send(
         "POST /rpc/Rqm00500.rdmSoliSupri HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: "
-        "chunked\r\n\r\n");
+        "chunked\r\n" +
+        session + "\r\n");
     const QByteArray chunk = "400\r\n" + QByteArray(1024, ' ') + "\r\n";
     for (int i = 0; i < 64 && client.send(chunk); ++i) {
     }
@@ -104,12 +112,12 @@ TEST(Transport, NoBodyOverTheLimitIsTakenWhateverItsEncoding) {
     RawClient client(server.port());
     client.send(
         "POST /rpc/Rqm00500.rdmSoliSupri HTTP/1.1\r\nHost: x\r\nContent-Length: "
-        "100000000\r\n\r\n");
+        "100000000\r\n" +
+        session + "\r\n");
     EXPECT_TRUE(client.readAnswer(3000).startsWith("HTTP/1.1 413"));
   }
   {
     // Chunked within the limit is a call like any other.
-    const httplib::Headers ana = sessionHeaders(server.port(), "ANA", "ana-demo");
     RawClient client(server.port());
     const QByteArray body = kCall;
     client.send(

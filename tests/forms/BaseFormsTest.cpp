@@ -338,3 +338,32 @@ TEST_F(EntryTest, PendingChangesAreTheEditedRecordAndTheUnsentOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A filter dialog that names no active control starts on its first criterion, not on the
+// option buttons above it; Confirmar and Cancelar are its Enter and Escape buttons.
+class OneCriterion : public TfrmFiltroPadrao {
+ public:
+  OneCriterion() : TfrmFiltroPadrao("frmUmCriterio") {
+    using namespace rqm::layout;
+    Declare(edtTipo, "edtTipo", grbFiltroPadrao, At{0, 0});
+  }
+  TEdit* edtTipo;
+};
+
+TEST(FiltroPadraoKeys, TheFirstCriterionHasTheFocusAndTheButtonsTheDialogKeys) {
+  rqm::ScriptedUserInterface ui;
+  rqm::UserInterfaceScope scope(ui);
+  auto dialog = rqm::createForm<OneCriterion>();
+  dialog->Show();
+  EXPECT_EQ(dialog->FocusedControl(), dialog->edtTipo);
+  EXPECT_TRUE(dialog->sbtConfirma->Default);
+  EXPECT_TRUE(dialog->sbtCancela->Cancel);
+  EXPECT_TRUE(dialog->btfSaveOpc->TabStop) << "the option buttons are Tab stops";
+  ASSERT_TRUE(dialog->btfSaveOpc->UserFocus());
+  EXPECT_EQ(dialog->FocusedControl(), dialog->btfSaveOpc);
+  ui.verifyDone();
+}
+
+}  // namespace

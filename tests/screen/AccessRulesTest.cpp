@@ -215,5 +215,128 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"Concluded", "ADMIN", "0000000004", false, "Solicitação está Concluída."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Why a closed control is closed, as its tip says while it is. The demo requests as above.
+enum class Setup { Browse, Edit, StoredLine };
+struct ReasonCase {
+  const char* name;
+  const char* operatorCode;
+  const char* number;
+  Setup setup;
+  TControl* (*control)(TfrmSoliSupri&);
+  const char* reason;
+};
+std::ostream& operator<<(std::ostream& os, const ReasonCase& c) {
+  return os << c.name;
+}
+
+class ClosedReasonTest : public AccessRulesTest,
+                         public ::testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(ClosedReasonTest, AClosedControlSaysWhy) {
+  openAs(GetParam().operatorCode);
+  moveTo("0001", GetParam().number);
+  if (GetParam().setup == Setup::Edit) {
+    ASSERT_TRUE(s().sbtAlterar->UserClick());
+  } else if (GetParam().setup == Setup::StoredLine) {
+    ASSERT_TRUE(s().Dispatch([&] {
+      s().cdsItens->Edit();
+      s().cdsItensQTPRODSOLISUP->SetAsFloat(2);
+      s().cdsItens->Post();
+    }));
+  }
+  const TControl* control = GetParam().control(s());
+  EXPECT_FALSE(control->Enabled());
+  EXPECT_EQ(control->DisabledHint(), QString::fromUtf8(GetParam().reason));
+}
+
+TControl* requestedBranch(TfrmSoliSupri& s) {
+  return s.dbeCdFiliSolicitada;
+}
+TControl* supplierSearch(TfrmSoliSupri& s) {
+  return s.BtnPesqFornecedBene;
+}
+TControl* notes(TfrmSoliSupri& s) {
+  return s.mmoObservacao;
+}
+TControl* requestingBranch(TfrmSoliSupri& s) {
+  return s.dbeCdFiliSolicitante;
+}
+TControl* type(TfrmSoliSupri& s) {
+  return s.dbeCdTipoSup;
+}
+TControl* deletion(TfrmSoliSupri& s) {
+  return s.sbtExcluir;
+}
+TControl* insertion(TfrmSoliSupri& s) {
+  return s.sbtIncluir;
+}
+TControl* filter(TfrmSoliSupri& s) {
+  return s.sbtFiltro;
+}
+TControl* confirmation(TfrmSoliSupri& s) {
+  return s.sbtConfirmar;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Situations, ClosedReasonTest,
+    ::testing::Values(ReasonCase{"ReleasedHeader", "CARLOS", "0000000003", Setup::Browse,
+                                 requestedBranch, "Solicitação está Liberada."},
+                      ReasonCase{"ReleasedDeletion", "CARLOS", "0000000003", Setup::Browse,
+                                 deletion, "Solicitação de suprimento foi liberada."},
+                      ReasonCase{"ConcludedSearch", "ADMIN", "0000000004", Setup::Browse,
+                                 supplierSearch, "Solicitação está Concluída."},
+                      ReasonCase{"ConcludedDeletion", "ADMIN", "0000000004", Setup::Browse,
+                                 deletion, "Solicitação de suprimento está concluida."},
+                      ReasonCase{"ApprovedNotes", "CARLOS", "0000000002", Setup::Browse, notes,
+                                 "Solicitação está aprovada."},
+                      ReasonCase{"ApprovedInEditByAManager", "CARLOS", "0000000002", Setup::Edit,
+                                 notes, "Solicitação está aprovada."},
+                      ReasonCase{"ApprovedDeletion", "CARLOS", "0000000002", Setup::Browse,
+                                 deletion, "Solicitação de suprimento foi aprovada."},
+                      ReasonCase{"NotTheRaiserSeesTheSituation", "ANA", "0000000002", Setup::Browse,
+                                 notes, "Solicitação está aprovada."},
+                      ReasonCase{"BrowseRequestingBranch", "ADMIN", "0000000001", Setup::Browse,
+                                 requestingBranch, "Filial Solicitante não pode ser modificada."},
+                      ReasonCase{"BrowseType", "ADMIN", "0000000001", Setup::Browse, type,
+                                 "Tipo de suprimento não pode ser modificado."},
+                      ReasonCase{"BrowseConfirm", "ADMIN", "0000000001", Setup::Browse,
+                                 confirmation, "Não há registro em edição."},
+                      ReasonCase{"EditType", "ADMIN", "0000000001", Setup::Edit, type,
+                                 "Tipo de suprimento não pode ser modificado."},
+                      ReasonCase{"EditInsert", "ADMIN", "0000000001", Setup::Edit, insertion,
+                                 "Confirme ou cancele antes o registro em edição."},
+                      ReasonCase{"StoredLineFilter", "ADMIN", "0000000001", Setup::StoredLine,
+                                 filter, "Confirme ou cancele antes as alterações dos itens."},
+                      ReasonCase{"StoredLineDeletion", "ADMIN", "0000000001", Setup::StoredLine,
+                                 deletion, "Confirme ou cancele antes as alterações dos itens."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing listed: the header and the record commands say there is no request.
+TEST_F(AccessRulesTest, WithNothingListedTheClosedControlsSayThereIsNoRequest) {
+  openAs("ADMIN", false);
+  for (TControl* control : std::initializer_list<TControl*>{
+           s().dbeCdFiliSolicitada, s().dbeCdTipoSup, s().sbtAlterar, s().sbtExcluir}) {
+    EXPECT_FALSE(control->Enabled()) << control->Name().toStdString();
+    EXPECT_EQ(control->DisabledHint(), "Não há solicitação selecionada.")
+        << control->Name().toStdString();
+  }
+}
+
+// The operator is no reason to close anything: a pending request raised by another is open to
+// him as to anyone, and the operator guard refuses at the attempt. An open control carries no
+// reason; the tip stays the control's own.
+TEST_F(AccessRulesTest, NotTheRaiserFindsThePendingRequestOpenAndIsRefusedAtTheAttempt) {
+  openAs("JOAO");
+  moveTo("0001", "0000000001");
+  for (TControl* control : std::initializer_list<TControl*>{s().dbeCdFiliSolicitada,
+                                                            s().mmoObservacao, s().sbtAlterar}) {
+    EXPECT_TRUE(control->Enabled()) << control->Name().toStdString();
+    EXPECT_TRUE(control->DisabledHint().isEmpty()) << control->Name().toStdString();
+  }
+  ui.expectError(kNoRight);
+  EXPECT_FALSE(s().sbtAlterar->UserClick() && s().cdsSoliSupri->State() == TDataSetState::dsEdit);
+  EXPECT_EQ(s().cdsSoliSupri->State(), TDataSetState::dsBrowse);
+}
+
 }  // namespace
 }  // namespace rqm::harness

@@ -101,6 +101,32 @@ TEST_F(ScreenLifecycleTest, TheFilterButtonMenuEntryAndShortCutOpenTheSameDialog
   EXPECT_EQ(network().callCount("GetFiltroSoliSupri"), 4);
 }
 
+// The filter opened again from another page: a confirm brings the new list to front, its menu
+// entry checked; a cancel leaves the operator where he was.
+TEST_F(ScreenLifecycleTest, AConfirmedFilterBringsTheListToFrontFromAnyPage) {
+  openAs("ADMIN");
+  moveTo("0001", "0000000001");  // with a proposal: the additional-data page asks for it
+  for (TTabSheet* from : {s().tshFormulario, s().tshDadosAdic}) {
+    for (const bool confirm : {false, true}) {
+      if (s().pgcPadrao->ActivePage() != from) {
+        ASSERT_TRUE(s().pgcPadrao->UserSelectPage(from));
+      }
+      network().clearCalls();
+      ui.driveModal("frmFiltroSoliSupri", [confirm](TForm& form) {
+        auto& dialog = static_cast<TfrmFiltroSoliSupri&>(form);
+        EXPECT_TRUE(confirm ? dialog.sbtConfirma->UserClick() : dialog.sbtCancela->UserClick());
+      });
+      ASSERT_TRUE(s().UserShortCut("Ctrl+L"));
+      const std::string step = from->Name().toStdString() + (confirm ? " confirmed" : " cancelled");
+      EXPECT_EQ(s().pgcPadrao->ActivePage(), confirm ? s().tshFolhaDados : from) << step;
+      EXPECT_EQ(s().mnuFolhaDados->Checked(), confirm) << step;
+      EXPECT_EQ(s().mnuFormulario->Checked(), !confirm && from == s().tshFormulario) << step;
+      EXPECT_EQ(s().mnuDadosAdic->Checked(), !confirm && from == s().tshDadosAdic) << step;
+      EXPECT_EQ(network().callCount("getProposta"), 0) << step;
+    }
+  }
+}
+
 TEST_F(ScreenLifecycleTest, TheAdditionalDataPageShowsTheProposalsServiceName) {
   openAs("ADMIN");
   moveTo("0001", "0000000001");  // with a proposal

@@ -146,6 +146,55 @@ INSTANTIATE_TEST_SUITE_P(
         PendingCloseCase{"window_cancel", PendingCloseCase::Window, Qt::Key_Escape, {}, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// In the frame, Ctrl+Tab and Ctrl+PgUp change the form's pages (the frame's own window
+// switching does not take them), and the focus goes along to the page shown.
+TEST_F(FrameTest, PageKeysChangeTheFormsPagesInTheFrame) {
+  form->Show();
+  rqm::test::settle();
+  form->pgcPadrao->SetActivePage(form->tshFolhaDados);
+  ASSERT_TRUE(form->dbgPadrao->UserFocus());
+  rqm::test::settle();
+  QApplication::setActiveWindow(frame.get());
+  frame->viewOf(*form)->applyModelFocus();
+  rqm::test::settle();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  rqm::test::settle();
+  EXPECT_EQ(form->pgcPadrao->ActivePage(), form->tshFormulario);
+  ASSERT_NE(form->FocusedControl(), nullptr);
+  EXPECT_TRUE(form->FocusedControl()->IsInside(form->tshFormulario))
+      << form->FocusedControl()->Name().toStdString();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+  rqm::test::settle();
+  EXPECT_EQ(form->pgcPadrao->ActivePage(), form->tshFolhaDados);
+  EXPECT_EQ(form->FocusedControl(), form->dbgPadrao);
+  EXPECT_TRUE(frame->isMaximized() || frame->mdiArea()->activeSubWindow()->isMaximized())
+      << "the form opens maximized in the frame";
+}
+
+// A small frame: the form fills it and nothing is cut off, its navigator and the frame's status
+// line stay in sight.
+TEST_F(FrameTest, AFormFillsASmallFrameAndKeepsItsBarsInSight) {
+  frame->resize(800, 540);
+  frame->setStatus(QStringLiteral("Operador ADMIN"));
+  form->Show();
+  rqm::test::settle();
+  QMdiSubWindow* window = frame->mdiArea()->activeSubWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isMaximized());
+  EXPECT_EQ(window->size(), frame->mdiArea()->viewport()->size());
+  rqm::shell::FormView* view = frame->viewOf(*form);
+  ASSERT_NE(view, nullptr);
+  for (const TControl* bar : {static_cast<const TControl*>(form->panMenu),
+                              static_cast<const TControl*>(form->panNavigator)}) {
+    QWidget* w = view->widgetOf(bar);
+    const QRect shown(w->mapTo(frame.get(), QPoint(0, 0)), w->size());
+    EXPECT_TRUE(frame->rect().contains(shown)) << bar->Name().toStdString();
+    EXPECT_GT(w->height(), 0);
+  }
+  EXPECT_TRUE(frame->statusBar()->isVisible());
+  EXPECT_TRUE(frame->rect().contains(frame->statusBar()->geometry()));
+}
+
 // The status line keeps who works where after a menu was opened and its tips went past.
 TEST_F(FrameTest, TheStatusLineKeepsItsTextAfterAMenu) {
   frame->setStatus(QStringLiteral("Operador ADMIN · Filial 0001"));

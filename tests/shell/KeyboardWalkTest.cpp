@@ -275,13 +275,15 @@ TEST_F(KeyboardWalkTest, AnOperatorWorksTheWholeRequestWithTheKeyboardAlone) {
                 .toString(),
             "F0001");
 
-  // Ctrl+L and Enter: the list again; Ctrl+PgUp shows it, Down walks it to the new request,
+  // Ctrl+L and Enter: the list again, in front by itself; Down walks it to the new request,
   // Enter opens it on the form page.
+  ASSERT_EQ(s().pgcPadrao->ActivePage(), s().tshFormulario);
   steps.push_back(enterOnTheFilter(filters));
   press(Qt::Key_L, Qt::ControlModifier);
   ASSERT_EQ(filters, 2);
-  if (s().pgcPadrao->ActivePage() != s().tshFolhaDados) press(Qt::Key_PageUp, Qt::ControlModifier);
   ASSERT_EQ(s().pgcPadrao->ActivePage(), s().tshFolhaDados);
+  EXPECT_TRUE(s().mnuFolhaDados->Checked());
+  EXPECT_FALSE(s().mnuFormulario->Checked());
   ASSERT_EQ(s().FocusedControl(), s().dbgPadrao) << s().FocusedControl()->Name().toStdString();
   press(Qt::Key_Home, Qt::ControlModifier);
   for (int row = 0;
@@ -330,10 +332,15 @@ TEST_F(KeyboardWalkTest, AnOperatorWorksTheWholeRequestWithTheKeyboardAlone) {
                 .toString(),
             "0000000001");
 
-  // The notice: Ctrl+M, and Enter on the server's answer.
+  // The notice: Ctrl+M, and Enter on the server's answer; the focus is back where it was.
+  const TControl* before = s().FocusedControl();
   steps.push_back(enterOnTheMessage(QStringLiteral("E-mail enviado com sucesso!")));
   press(Qt::Key_M, Qt::ControlModifier);
+  activate();
+  settle();
   EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(s().FocusedControl(), before);
+  EXPECT_TRUE(view()->widgetOf(before)->hasFocus());
 
   EXPECT_EQ(mouse.events, 0) << "the walk took no mouse";
 }
@@ -361,6 +368,9 @@ TEST_F(KeyboardWalkTest, TheFilterDialogIsWorkedByKeys) {
       QTest::keyClick(keyTarget(&dialog), Qt::Key_Tab);
       settle();
       visited.append(filter.FocusedControl()->Name());
+      if (filter.FocusedControl() == filter.sbtConfirma) {
+        EXPECT_TRUE(dialog.grab().save(rqm::test::screenshotDir() + "/filter-by-keys.png"));
+      }
       if (filter.FocusedControl() == start) break;
     }
     for (int i = 0; i < 30 && filter.FocusedControl() != filter.depDeSol; ++i) {
@@ -449,6 +459,33 @@ TEST_F(KeyboardWalkTest, ARefusalLeavesTheFocusOnTheFieldThatFailed) {
   EXPECT_TRUE(steps.empty()) << "no message again";
   EXPECT_EQ(s().cdsSoliSupriCDTIPOSUPRI->AsString(), "005");
   EXPECT_NE(s().FocusedControl(), s().dbeCdTipoSup);
+}
+
+// A page chosen from the menu by its letters (Alt+O, D) takes the focus along, so the next
+// keys reach a control in sight.
+TEST_F(KeyboardWalkTest, APageChosenFromTheMenuByKeysTakesTheFocusAlong) {
+  openConfirmingTheFilterByEnter();
+  ASSERT_FALSE(HasFatalFailure());
+  press(Qt::Key_Return);  // the current row on the form page
+  ASSERT_EQ(s().pgcPadrao->ActivePage(), s().tshFormulario);
+  press(Qt::Key_O, Qt::AltModifier);
+  QWidget* menu = QApplication::activePopupWidget();
+  ASSERT_NE(menu, nullptr) << "Alt+O opens Operação";
+  QTest::keyClick(menu, Qt::Key_D);
+  settle();
+  activate();
+  settle();
+  ASSERT_EQ(s().pgcPadrao->ActivePage(), s().tshDadosAdic);
+  ASSERT_NE(s().FocusedControl(), nullptr);
+  EXPECT_TRUE(s().FocusedControl()->Showing()) << s().FocusedControl()->Name().toStdString();
+  EXPECT_TRUE(view()->widgetOf(s().FocusedControl())->hasFocus());
+  // On the page's first control when one may take it (a request the operator may change),
+  // else on the page tabs.
+  bool pageTakesIt = false;
+  for (TControl* control : s().TabOrderedControls())
+    pageTakesIt = pageTakesIt || (control->IsInside(s().tshDadosAdic) && control->CanFocus());
+  EXPECT_EQ(s().FocusedControl()->IsInside(s().tshDadosAdic), pageTakesIt)
+      << s().FocusedControl()->Name().toStdString();
 }
 
 }  // namespace

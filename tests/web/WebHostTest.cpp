@@ -1,0 +1,330 @@
+// rqm-web as a browser meets it: the page and its headers, sign-in through the real application
+// server, the cookie, the WebSocket's checks, the relay to a session process of its own, and
+// what happens when that process dies or the operator signs out.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <thread>
+
+#include "WebTestSupport.h"
+
+namespace rqm::webtest {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+struct Answer {
+  int status = 0;
+  std::string body;
+  http::response<http::string_body> response;
+  std::string header(http::field f) const {
+    auto it = response.find(f);
+    return it == response.end() ? std::string() : std::string(it->value());
+  }
+};
+
+class WebHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { startWeb({}); }
+
+  void startWeb(std::vector<std::string> extra) {
+    log = backend.dir().toStdString() + "/rqm-web.log";
+    std::vector<std::string> args{"--port",
+                                  "0",
+                                  "--app-port",
+                                  std::to_string(backend.port()),
+                                  "--database",
+                                  backend.databaseUrl().toStdString(),
+                                  "--package",
+                                  RQM_PACKAGE,
+                                  "--session-program",
+                                  RQM_WEB_SESSION};
+    args.insert(args.end(), extra.begin(), extra.end());
+    web = std::make_unique<ChildProcess>(RQM_WEB_HOST, args, log);
+    const std::optional<QByteArray> line = web->readLine(10000);
+    ASSERT_TRUE(line) << "rqm-web did not start";
+    port = QString::fromUtf8(*line).section(QLatin1Char(' '), -1).toInt();
+    ASSERT_GT(port, 0);
+    origin = "http://127.0.0.1:" + std::to_string(port);
+  }
+
+  Answer request(http::verb verb, const std::string& target, const std::string& body = {},
+                 const std::vector<std::pair<std::string, std::string>>& headers = {}) {
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    stream.expires_after(std::chrono::seconds(20));
+    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), std::uint16_t(port)));
+    http::request<http::string_body> req(verb, target, 11);
+    req.set(http::field::host, "127.0.0.1");
+    for (const auto& [name, value] : headers)
+      req.set(name, value);
+    req.body() = body;
+    req.prepare_payload();
+    http::write(stream, req);
+    beast::flat_buffer buffer;
+    Answer answer;
+    http::read(stream, buffer, answer.response);
+    answer.status = int(answer.response.result_int());
+    answer.body = answer.response.body();
+    return answer;
+  }
+
+  Answer signIn(const std::string& code, const std::string& password) {
+    return request(http::verb::post, "/signin",
+                   R"({"operator":")" + code + R"(","password":")" + password + R"("})",
+                   {{"Origin", origin}, {"Content-Type", "application/json"}});
+  }
+
+  // The cookie's name and value from a Set-Cookie line.
+  static std::string cookieOf(const Answer& a) {
+    const std::string line = a.header(http::field::set_cookie);
+    return line.substr(0, line.find(';'));
+  }
+
+  QString logText() const {
+    QFile file(QString::fromStdString(log));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+  // The process id the log gives for the newest session of `code`.
+  pid_t sessionPid(const QString& code) const {
+    const QRegularExpression started(
+        QStringLiteral("session of %1 started \\(process (\\d+)\\)").arg(code));
+    pid_t pid = 0;
+    for (auto it = started.globalMatch(logText()); it.hasNext();)
+      pid = it.next().captured(1).toInt();
+    return pid;
+  }
+
+  DemoBackend backend;
+  std::unique_ptr<ChildProcess> web;
+  std::string log;
+  int port = 0;
+  std::string origin;
+};
+
+// A page's WebSocket.
+class PageClient {
+ public:
+  PageClient(int port, const std::string& origin, const std::string& cookie) : ws_(io_) {
+    beast::get_lowest_layer(ws_).connect(
+        tcp::endpoint(asio::ip::make_address("127.0.0.1"), std::uint16_t(port)));
+    ws_.set_option(websocket::stream_base::decorator([=](websocket::request_type& req) {
+      if (!origin.empty()) req.set(http::field::origin, origin);
+      if (!cookie.empty()) req.set(http::field::cookie, cookie);
+    }));
+    ws_.handshake(response_, "127.0.0.1", "/ws");
+  }
+
+  void send(const std::string& text) {
+    ws_.text(true);
+    ws_.write(asio::buffer(text));
+  }
+  // The next message, or an empty object when the socket closed or `timeoutMs` passed.
+  QJsonObject next(int timeoutMs = 20000) {
+    beast::get_lowest_layer(ws_).expires_after(std::chrono::milliseconds(timeoutMs));
+    beast::flat_buffer buffer;
+    beast::error_code ec;
+    ws_.read(buffer, ec);
+    if (ec) {
+      closed = true;
+      return {};
+    }
+    return QJsonDocument::fromJson(
+               QByteArray::fromStdString(beast::buffers_to_string(buffer.data())))
+        .object();
+  }
+  QJsonObject waitFor(const QString& type, int timeoutMs = 20000) {
+    for (;;) {
+      const QJsonObject m = next(timeoutMs);
+      if (m.isEmpty() || m.value(QStringLiteral("type")).toString() == type) return m;
+    }
+  }
+  bool closed = false;
+
+ private:
+  asio::io_context io_;
+  websocket::response_type response_;
+  websocket::stream<beast::tcp_stream> ws_;
+};
+
+// The status an upgrade is refused with (0 when it is accepted).
+int upgradeStatus(int port, const std::string& origin, const std::string& cookie) {
+  try {
+    PageClient page(port, origin, cookie);
+    return 0;
+  } catch (const beast::system_error&) {
+  }
+  asio::io_context io;
+  beast::tcp_stream stream(io);
+  stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), std::uint16_t(port)));
+  http::request<http::empty_body> req(http::verb::get, "/ws", 11);
+  req.set(http::field::host, "127.0.0.1");
+  req.set(http::field::connection, "Upgrade");
+  req.set(http::field::upgrade, "websocket");
+  req.set(http::field::sec_websocket_version, "13");
+  req.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+  if (!origin.empty()) req.set(http::field::origin, origin);
+  if (!cookie.empty()) req.set(http::field::cookie, cookie);
+  http::write(stream, req);
+  beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  http::read(stream, buffer, response);
+  return int(response.result_int());
+}
+
+TEST_F(WebHostTest, ThePageComesWithAStrictPolicyAndNoInlineScript) {
+  const Answer page = request(http::verb::get, "/");
+  EXPECT_EQ(page.status, 200);
+  const std::string policy(page.response["Content-Security-Policy"]);
+  EXPECT_NE(policy.find("script-src 'self'"), std::string::npos) << policy;
+  EXPECT_EQ(policy.find("unsafe-inline"), std::string::npos) << policy;
+  EXPECT_EQ(std::string(page.response["X-Content-Type-Options"]), "nosniff");
+  EXPECT_EQ(page.body.find("<script>"), std::string::npos);
+  EXPECT_NE(page.body.find(R"(<script type="module" src="app.js">)"), std::string::npos);
+  EXPECT_EQ(request(http::verb::get, "/app.js").status, 200);
+  // Only the page's own files: no path of the request's own choosing.
+  for (const char* target : {"/../CMakeLists.txt", "/%2e%2e/web/CMakeLists.txt", "/etc/passwd"})
+    EXPECT_EQ(request(http::verb::get, target).status, 404) << target;
+  EXPECT_EQ(request(http::verb::get, "/me").status, 401);
+}
+
+TEST_F(WebHostTest, SignInGoesThroughTheApplicationServerAndKeepsThePasswordOutOfTheLog) {
+  // Another site's page cannot sign in, nor a request without an origin.
+  EXPECT_EQ(request(http::verb::post, "/signin", R"({"operator":"ADMIN","password":"admin-demo"})",
+                    {{"Origin", "http://evil.example"}})
+                .status,
+            403);
+  EXPECT_EQ(request(http::verb::post, "/signin", R"({"operator":"ADMIN","password":"admin-demo"})")
+                .status,
+            403);
+  const Answer wrong = signIn("ADMIN", "not-the-password");
+  EXPECT_EQ(wrong.status, 401);
+  EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(wrong.body))
+                   .object()
+                   .value(QStringLiteral("error"))
+                   .toString()
+                   .isEmpty());
+  EXPECT_TRUE(wrong.header(http::field::set_cookie).empty());
+
+  const Answer right = signIn("admin", "admin-demo");
+  ASSERT_EQ(right.status, 200) << right.body;
+  const std::string cookie = right.header(http::field::set_cookie);
+  EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << cookie;
+  EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos) << cookie;
+  EXPECT_EQ(cookie.find("Secure"), std::string::npos) << "served over plain HTTP";
+  EXPECT_EQ(request(http::verb::get, "/me", {}, {{"Cookie", cookieOf(right)}}).status, 200);
+  EXPECT_FALSE(logText().contains(QStringLiteral("admin-demo")));
+  EXPECT_FALSE(logText().contains(QStringLiteral("not-the-password")));
+}
+
+TEST_F(WebHostTest, TheWebSocketChecksOriginAndSessionAndRelaysTheSessionProcess) {
+  const Answer signedIn = signIn("ADMIN", "admin-demo");
+  ASSERT_EQ(signedIn.status, 200);
+  const std::string cookie = cookieOf(signedIn);
+  EXPECT_EQ(upgradeStatus(port, "http://evil.example", cookie), 403);
+  EXPECT_EQ(upgradeStatus(port, "", cookie), 403);
+  EXPECT_EQ(upgradeStatus(port, origin, ""), 401);
+  EXPECT_EQ(upgradeStatus(port, origin, "rqm_session=" + std::string(64, 'a')), 401);
+
+  PageClient page(port, origin, cookie);
+  EXPECT_EQ(page.waitFor(QStringLiteral("ready")).value(QStringLiteral("operator")).toString(),
+            QStringLiteral("ADMIN"));
+  const QJsonObject picture = page.waitFor(QStringLiteral("picture"));
+  EXPECT_EQ(picture.value(QStringLiteral("forms")).toArray().size(), 2);
+  // A message over the limit, one that is no JSON, and the host's own "attach" are refused by
+  // the host; the session goes on.
+  page.send(std::string(100 * 1024, ' '));
+  EXPECT_EQ(
+      page.waitFor(QStringLiteral("refused")).value(QStringLiteral("reason")).toString().isEmpty(),
+      false);
+  page.send("not json");
+  page.waitFor(QStringLiteral("refused"));
+  page.send(R"({"op":"attach","seq":7})");
+  EXPECT_EQ(page.waitFor(QStringLiteral("refused")).value(QStringLiteral("seq")).toInt(), 7);
+  page.send(R"({"op":"click","form":"frmFiltroSoliSupri","control":"sbtConfirma","seq":8})");
+  EXPECT_EQ(page.waitFor(QStringLiteral("done")).value(QStringLiteral("seq")).toInt(), 8);
+}
+
+TEST_F(WebHostTest, AKilledSessionProcessEndsThatSessionAloneAndSaysSo) {
+  const Answer admin = signIn("ADMIN", "admin-demo");
+  const Answer ana = signIn("ANA", "ana-demo");
+  ASSERT_EQ(admin.status, 200);
+  ASSERT_EQ(ana.status, 200);
+  PageClient adminPage(port, origin, cookieOf(admin));
+  PageClient anaPage(port, origin, cookieOf(ana));
+  adminPage.waitFor(QStringLiteral("picture"));
+  anaPage.waitFor(QStringLiteral("picture"));
+
+  const pid_t pid = sessionPid(QStringLiteral("ADMIN"));
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  const QJsonObject ended = adminPage.waitFor(QStringLiteral("ended"));
+  EXPECT_EQ(ended.value(QStringLiteral("reason")).toString(), QStringLiteral("crashed"));
+  EXPECT_FALSE(ended.value(QStringLiteral("message")).toString().isEmpty());
+  EXPECT_EQ(request(http::verb::get, "/me", {}, {{"Cookie", cookieOf(admin)}}).status, 401);
+
+  // The other operator's screen works on.
+  anaPage.send(R"({"op":"click","form":"frmFiltroSoliSupri","control":"sbtConfirma","seq":1})");
+  EXPECT_EQ(anaPage.waitFor(QStringLiteral("done")).value(QStringLiteral("seq")).toInt(), 1);
+}
+
+TEST_F(WebHostTest, SigningOutEndsTheSessionProcess) {
+  const Answer admin = signIn("ADMIN", "admin-demo");
+  ASSERT_EQ(admin.status, 200);
+  PageClient page(port, origin, cookieOf(admin));
+  page.waitFor(QStringLiteral("picture"));
+  const pid_t pid = sessionPid(QStringLiteral("ADMIN"));
+  ASSERT_GT(pid, 0);
+  const Answer out =
+      request(http::verb::post, "/signout", {}, {{"Origin", origin}, {"Cookie", cookieOf(admin)}});
+  EXPECT_EQ(out.status, 200);
+  EXPECT_NE(out.header(http::field::set_cookie).find("Max-Age=0"), std::string::npos);
+  EXPECT_EQ(page.waitFor(QStringLiteral("ended")).value(QStringLiteral("reason")).toString(),
+            QStringLiteral("signedOut"));
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    gone = ::kill(pid, 0) != 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(gone) << "the session process still runs";
+}
+
+class LimitedWebHostTest : public WebHostTest {
+ protected:
+  void SetUp() override {
+    startWeb({"--max-sessions-per-operator", "1", "--max-sessions", "2", "--idle-seconds", "1"});
+  }
+};
+
+TEST_F(LimitedWebHostTest, LimitsRefuseWithAClearMessageAndIdleSessionsEnd) {
+  ASSERT_EQ(signIn("ADMIN", "admin-demo").status, 200);
+  const Answer again = signIn("ADMIN", "admin-demo");
+  EXPECT_EQ(again.status, 429);
+  EXPECT_NE(again.body.find("ADMIN"), std::string::npos) << again.body;
+  const Answer ana = signIn("ANA", "ana-demo");
+  ASSERT_EQ(ana.status, 200);
+  const Answer full = signIn("CARLOS", "carlos-demo");
+  EXPECT_EQ(full.status, 429);
+  EXPECT_NE(full.body.find("2"), std::string::npos) << full.body;
+  // Nobody uses them: after the idle time both end, and their places are free again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  EXPECT_EQ(request(http::verb::get, "/me", {}, {{"Cookie", cookieOf(ana)}}).status, 401);
+  EXPECT_EQ(signIn("CARLOS", "carlos-demo").status, 200);
+}
+
+}  // namespace
+}  // namespace rqm::webtest

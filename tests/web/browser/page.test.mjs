@@ -1,0 +1,361 @@
+// The page in Debian's Chromium, headless, driven through the DevTools protocol: the operator
+// signs in by keyboard, the filter dialog and the list show as the model has them, the page
+// agrees with the model's state control by control, and a killed session process is told.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import puppeteer from 'puppeteer-core';
+
+const url = process.env.RQM_WEB_URL;
+const shots = process.env.RQM_SCREENSHOT_DIR;
+let browser;
+let page;
+
+before(async () => {
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({
+    executablePath: process.env.RQM_CHROMIUM,
+    headless: true,
+    args,
+    userDataDir: process.env.RQM_BROWSER_PROFILE,
+  });
+  page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  // Every message the session sends is kept, to compare the page with the model's state.
+  await page.evaluateOnNewDocument(() => {
+    window.sessionMessages = [];
+    window.unanswered = new Set();
+    const Native = window.WebSocket;
+    window.WebSocket = class extends Native {
+      constructor(...a) {
+        super(...a);
+        this.addEventListener('message', (e) => {
+          const m = JSON.parse(e.data);
+          window.sessionMessages.push(m);
+          if (m.type === 'done' || m.type === 'refused') window.unanswered.delete(m.seq);
+        });
+      }
+      send(data) {
+        window.unanswered.add(JSON.parse(data).seq);
+        super.send(data);
+      }
+    };
+  });
+  page.on('pageerror', (e) => { throw e; });
+});
+
+after(async () => { await browser?.close(); });
+
+const form = (name) => `[data-form="${name}"]`;
+const control = (f, c) => `${form(f)} [data-control="${c}"]`;
+
+async function screenshot(name) {
+  if (!shots) return;
+  mkdirSync(shots, { recursive: true });
+  await new Promise((r) => setTimeout(r, 300));
+  await page.screenshot({ path: `${shots}/${name}` });
+}
+
+// The model's state of every control of `formName`, as the session told it.
+async function modelState(formName) {
+  return page.evaluate((name) => {
+    const state = {};
+    let focus = '';
+    const merge = (f) => {
+      if (f.name !== name) return;
+      if (f.declaration) { for (const k of Object.keys(state)) delete state[k]; }
+      if ('focus' in f) focus = f.focus;
+      for (const [c, s] of Object.entries(f.controls ?? {})) {
+        state[c] = { ...(state[c] ?? {}) };
+        for (const [k, v] of Object.entries(s)) { if (v === null) delete state[c][k]; else state[c][k] = v; }
+      }
+    };
+    for (const m of window.sessionMessages) {
+      if (m.type === 'picture') m.forms.forEach(merge);
+      if (m.type === 'changes') { (m.opened ?? []).forEach(merge); (m.forms ?? []).forEach(merge); }
+    }
+    return { controls: state, focus };
+  }, formName);
+}
+
+// What the page shows of every control of `formName`.
+async function shown(formName) {
+  return page.evaluate((name) => {
+    const root = document.querySelector(`[data-form="${name}"]`);
+    const result = {};
+    for (const e of root.querySelectorAll('[data-control]')) {
+      const input = e.matches('input, textarea, select') ? e : e.querySelector(':scope > input');
+      result[e.dataset.control] = {
+        kind: e.dataset.kind,
+        text: input && e.dataset.kind !== 'check' && e.dataset.kind !== 'radio' ? input.value : null,
+        checked: input && (e.dataset.kind === 'check' || e.dataset.kind === 'radio') ? input.checked : null,
+        disabled: input ? input.disabled : e.matches('button') ? e.disabled : null,
+        background: input ? getComputedStyle(input).backgroundColor : null,
+        focused: input ? document.activeElement === input : document.activeElement === e,
+      };
+    }
+    return result;
+  }, formName);
+}
+
+// The filter dialog is up and the keys go to it (its operation waits for the person now).
+async function filterHasTheFocus() {
+  await page.waitForFunction(() => document.activeElement?.closest('[data-form="frmFiltroSoliSupri"]'));
+}
+
+async function shortCut(key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+
+// Every operation sent has been answered (one that opened a dialog is answered once it is closed).
+async function settled() {
+  try {
+    await page.waitForFunction(() => window.unanswered.size === 0, { timeout: 20000 });
+  } catch (e) {
+    const dialog = await page.$eval('.dialog', (d) => d.textContent).catch(() => 'none');
+    const last = await page.evaluate(() => JSON.stringify(window.sessionMessages.slice(-3)).slice(0, 600));
+    throw new Error(`not settled; dialog: ${dialog}; last messages: ${last}`);
+  }
+}
+
+function database(sql) {
+  return execFileSync('sqlite3', [process.env.RQM_DEMO_DB, sql], { encoding: 'utf8' }).trim();
+}
+
+// A person clicks into the field, types, and leaves it with Tab.
+async function typeInto(formName, name, text) {
+  await page.click(control(formName, name));
+  await settled();
+  assert.equal((await modelState(formName)).focus, name, `the focus did not go to ${name}`);
+  await page.keyboard.type(text);
+  await page.keyboard.press('Tab');
+  await settled();
+}
+
+function rgb(hex) {
+  const n = parseInt(hex.slice(1), 16);
+  return `rgb(${n >> 16}, ${(n >> 8) & 255}, ${n & 255})`;
+}
+
+async function agreeWithModel(formName) {
+  const model = await modelState(formName);
+  const view = await shown(formName);
+  let compared = 0;
+  for (const [name, s] of Object.entries(model.controls)) {
+    const v = view[name];
+    assert.ok(v, `${name} is not in the page`);
+    if (v.kind === 'edit' || v.kind === 'memo') {
+      assert.equal(v.text, s.text ?? '', `${name}: text`);
+      assert.equal(v.disabled, s.enabled === false, `${name}: enabled`);
+      assert.equal(v.background, rgb(s.color), `${name}: colour`);
+      compared++;
+    }
+    if (v.kind === 'check' || v.kind === 'radio') {
+      assert.equal(v.checked, !!s.checked, `${name}: checked`);
+      assert.equal(v.disabled, s.enabled === false, `${name}: enabled`);
+      compared++;
+    }
+    if (v.kind === 'button') { assert.equal(v.disabled, s.enabled === false, `${name}: enabled`); compared++; }
+  }
+  if (model.focus && view[model.focus] && ['edit', 'memo', 'check', 'radio', 'grid'].includes(view[model.focus].kind))
+    assert.ok(view[model.focus].focused, `the focus is on ${model.focus} in the model, not in the page`);
+  assert.ok(compared > 5, `only ${compared} controls compared`);
+}
+
+test('the operator signs in by keyboard and the filter dialog opens over the screen', async () => {
+  await page.goto(url);
+  await page.waitForSelector('#signin-operator:focus');
+  await page.keyboard.type('admin');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('not-the-password');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('#signin-message').textContent.length > 12);
+  assert.ok(!(await page.$(form('frmSoliSupri'))));
+  await page.waitForSelector('#signin-password:focus');
+  await page.keyboard.type('admin-demo');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector(form('frmFiltroSoliSupri'), { timeout: 20000 });
+  await page.waitForSelector(form('frmSoliSupri'));
+  // The dialog is modal: the screen behind it takes nothing.
+  assert.equal(await page.$eval(form('frmSoliSupri'), (e) => e.inert), true);
+  await screenshot('web-filter-dialog.png');
+  await agreeWithModel('frmFiltroSoliSupri');
+});
+
+test('the filter dialog works as the model says: a refusal shows as a modal message', async () => {
+  await page.click(control('frmFiltroSoliSupri', 'rbtTipoSupList'));
+  await page.waitForFunction((s) => !document.querySelector(s).disabled, {}, control('frmFiltroSoliSupri', 'btnPesqTipoSup'));
+  await page.click(control('frmFiltroSoliSupri', 'sbtConfirma'));
+  await page.waitForSelector('.dialog[data-kind="message"]');
+  const text = await page.$eval('.dialog .text', (e) => e.textContent);
+  assert.ok(text.length > 5, text);
+  // Escape answers the message as on the desktop; the focus goes where the model put it.
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.querySelector('.dialog'));
+  await page.waitForFunction((s) => document.activeElement?.closest('[data-control]')?.dataset.control === s, {}, 'rbtTipoSupList');
+  await agreeWithModel('frmFiltroSoliSupri');
+  await page.click(control('frmFiltroSoliSupri', 'rbtTipoSupTds'));
+  await page.waitForFunction((s) => document.querySelector(s).disabled, {}, control('frmFiltroSoliSupri', 'btnPesqTipoSup'));
+});
+
+test('Enter confirms: the list shows as the model paints it, and keys move through it', async () => {
+  await page.keyboard.press('Enter');  // the dialog's default button
+  await page.waitForFunction(() => !document.querySelector('[data-form="frmFiltroSoliSupri"]'), { timeout: 20000 });
+  const grid = control('frmSoliSupri', 'dbgPadrao');
+  await page.waitForFunction((s) => Number(document.querySelector(s)?.dataset.rows) >= 4, {}, grid);
+  const texts = await page.$$eval(`${grid} .op`, (ops) => ops.map((o) => o.textContent));
+  assert.ok(texts.includes('Rota Viagens'), texts.join('|'));
+  assert.ok(texts.includes('450,00'), 'amounts in Brazilian format');
+  await screenshot('web-list-page.png');
+  await page.focus(grid);
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction((s) => document.querySelector(s).dataset.row === '1', {}, grid);
+  await agreeWithModel('frmSoliSupri');
+  // Ctrl+L opens the filter again; Escape presses its Cancelar.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyL');
+  await page.keyboard.up('Control');
+  await page.waitForSelector(form('frmFiltroSoliSupri'));
+  await filterHasTheFocus();
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.querySelector('[data-form="frmFiltroSoliSupri"]'));
+  // The form page shows the current request's fields.
+  await page.click(`${form('frmSoliSupri')} [data-page="tshFormulario"]`);
+  await page.waitForFunction(() => document.querySelector('[data-page="tshFormulario"]').getAttribute('aria-selected') === 'true');
+  await screenshot('web-form-page.png');
+  await agreeWithModel('frmSoliSupri');
+});
+
+test('a request with two lines is made, changed, noticed, found again and a line deleted, checked in the database', async () => {
+  const before = Number(database('SELECT COUNT(*) FROM SOLISUPRI'));
+  const screen = 'frmSoliSupri';
+  await page.click(control(screen, 'sbtIncluir'));
+  await settled();
+  assert.equal((await modelState(screen)).controls.sbtConfirmar?.enabled, true, 'not inserting');
+  await typeInto(screen, 'dbeCdFiliSolicitante', '1');
+  await typeInto(screen, 'dbeCdTipoSup', '5');
+  await typeInto(screen, 'dbeCdFornecedBene', '12345678000195');
+  assert.equal((await modelState(screen)).controls.dbeCdTipoSup.text, '005');
+  await agreeWithModel(screen);
+
+  // The item grid: a click on its first cell, the code through the product mask, Tab on to the
+  // quantity and the value.
+  const grid = control(screen, 'dbgItensSol');
+  const box = await (await page.$(grid)).boundingBox();
+  const items = () => modelState(screen).then((m) => m.controls.dbgItensSol);
+  const first = await items();
+  await page.mouse.click(box.x + first.columns[0].left + 20, box.y + first.top + first.rowHeight / 2);
+  await settled();
+  if (!(await items()).inserting) { await page.keyboard.press('ArrowDown'); await settled(); }
+  assert.ok((await items()).inserting, 'no new line');
+  const title = async () => { const g = await items(); return g.columns[g.column].title; };
+  const typeLine = async (code, quantity, value) => {
+    await page.keyboard.type(code);
+    await page.keyboard.press('Tab');
+    await settled();
+    for (let i = 0; i < 8 && (await title()) !== 'Quantidade'; i++) { await page.keyboard.press('Tab'); await settled(); }
+    assert.equal(await title(), 'Quantidade');
+    await page.keyboard.type(quantity);
+    await page.keyboard.press('Tab');
+    await settled();
+    await page.keyboard.type(value);
+    await page.keyboard.press('Tab');
+    await settled();
+  };
+  await typeLine('0101001', '2', '120');
+  // Home goes back to the code, Down starts the next line, as on the desktop.
+  await page.keyboard.press('Home');
+  await settled();
+  await page.keyboard.press('ArrowDown');
+  await settled();
+  assert.equal((await items()).rowCount, 2, 'no second line');
+  await typeLine('0101002', '3', '100');
+  const painted = await page.$$eval(`${grid} .op`, (ops) => ops.map((o) => o.textContent));
+  assert.ok(painted.includes('Passagem aérea'), painted.join('|'));
+  await agreeWithModel(screen);
+
+  // Ctrl+G confirms: the request and its line are in the database.
+  await shortCut('KeyG');
+  await settled();
+  assert.equal(await page.$('.dialog'), null, 'a message came up');
+  assert.equal(Number(database('SELECT COUNT(*) FROM SOLISUPRI')), before + 1);
+  const number = database('SELECT MAX(NRSOLISUPRI) FROM SOLISUPRI');
+  const lines = () => database(`SELECT GROUP_CONCAT(CAST(QTPRODSOLISUP AS INTEGER) || ' x ' || CAST(VRITEMSOLISUP AS INTEGER), '; ') FROM (SELECT * FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = '${number}' ORDER BY CDPRODSOLISUP)`);
+  assert.equal(lines(), '2 x 120; 3 x 100');
+  assert.equal((await modelState(screen)).controls.dbeNmSol.text, number);
+  await agreeWithModel(screen);
+
+  // Ctrl+A changes it: a note typed into the memo, Ctrl+G again.
+  await shortCut('KeyA');
+  await settled();
+  await page.click(control(screen, 'mmoObservacao'));
+  await settled();
+  await page.keyboard.type('Revisada no navegador');
+  await shortCut('KeyG');
+  await settled();
+  assert.equal(await page.$('.dialog'), null, 'a message came up');
+  assert.equal(database(`SELECT DSOBSSOLISUP FROM SOLISUPRI WHERE NRSOLISUPRI = '${number}'`), 'Revisada no navegador');
+  await agreeWithModel(screen);
+
+  // Ctrl+M sends the notice: the module's message, answered with Enter; the mail is spooled.
+  await shortCut('KeyM');
+  await page.waitForSelector('.dialog[data-kind="message"]');
+  assert.equal(await page.$eval('.dialog .text', (e) => e.textContent), 'E-mail enviado com sucesso!');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => !document.querySelector('.dialog'));
+  await settled();
+  assert.ok(readdirSync(process.env.RQM_MAIL_SPOOL).length > 0, 'no mail in the spool');
+
+  // The second line deleted from the grid: Ctrl+End, Ctrl+Del, Enter is Sim; Ctrl+G stores it.
+  await page.focus(grid);
+  await settled();
+  await page.keyboard.down('Control');
+  await page.keyboard.press('End');
+  await page.keyboard.up('Control');
+  await settled();
+  assert.equal((await modelState(screen)).focus, 'dbgItensSol');
+  await shortCut('Delete');
+  await page.waitForSelector('.dialog[data-kind="message"]');
+  assert.match(await page.$eval('.dialog .text', (e) => e.textContent), /exclusão/);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => !document.querySelector('.dialog'));
+  await settled();
+  assert.equal((await items()).rowCount, 1);
+  await shortCut('KeyG');
+  await settled();
+  assert.equal(lines(), '2 x 120');
+  await agreeWithModel(screen);
+
+  // Ctrl+L and the filter again, Alt+C for its Confirmar: the new request is in the list.
+  await shortCut('KeyL');
+  await page.waitForSelector(form('frmFiltroSoliSupri'));
+  await filterHasTheFocus();
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('KeyC');
+  await page.keyboard.up('Alt');
+  await page.waitForFunction(() => !document.querySelector('[data-form="frmFiltroSoliSupri"]'));
+  await settled();
+  await page.click(`${form(screen)} [data-page="tshFolhaDados"]`);
+  await settled();
+  const list = control(screen, 'dbgPadrao');
+  const rows = await page.$$eval(`${list} .op`, (ops) => ops.map((o) => o.textContent));
+  assert.ok(rows.includes('Treinamento'), rows.join('|'));
+  await agreeWithModel(screen);
+});
+
+test('a killed session process is told, and the page offers to open the screen again', async () => {
+  const started = [...readFileSync(process.env.RQM_WEB_LOG, 'utf8').matchAll(/session of ADMIN started \(process (\d+)\)/g)];
+  const pid = Number(started.at(-1)[1]);
+  process.kill(pid, 'SIGKILL');
+  await page.waitForSelector('#ended:not([hidden])', { timeout: 10000 });
+  const message = await page.$eval('#ended-message', (e) => e.textContent);
+  assert.match(message, /Nenhuma outra sessão foi afetada/);
+  assert.ok(!(await page.$(form('frmSoliSupri'))));
+  await page.keyboard.press('Enter');  // the button has the focus
+  await page.waitForSelector('#signin:not([hidden])');
+});

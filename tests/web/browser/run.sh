@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The page in Debian's Chromium: starts the application server over a fresh SQLite demo database
+# and rqm-web on loopback, runs the DevTools-protocol tests with Node's test runner, and stops
+# both by process id. Usage: run.sh BIN_DIR PACKAGE WORK_DIR [SCREENSHOT_DIR]
+# Exits 77 (skipped) when Chromium or the pinned puppeteer-core is missing, except in CI.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+bin=$1 package=$2 work=$3 shots=${4:-}
+
+skip() {
+  echo "skipped: $1 (scripts/install-deps.sh installs it)"
+  if [[ "${CI:-}" == true ]]; then exit 1; fi
+  exit 77
+}
+chromium=$(command -v chromium || true)
+[[ -n "$chromium" ]] || skip "no chromium on PATH"
+command -v node >/dev/null || skip "no node"
+[[ -d "$here/node_modules/puppeteer-core" ]] || skip "no puppeteer-core in $here/node_modules"
+
+rm -rf "$work"
+mkdir -p "$work"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+"$bin/rqm-appserver" --demo --database "sqlite:$work/demo.db" --listen 127.0.0.1 --port 0 \
+  --mail-spool "$work/mail-spool" 2>"$work/appserver.log" &
+pids+=($!)
+app_port=
+for _ in $(seq 100); do
+  app_port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/appserver.log" | head -1)
+  [[ -n "$app_port" ]] && break
+  sleep 0.1
+done
+[[ -n "$app_port" ]] || { cat "$work/appserver.log"; echo "the application server did not start"; exit 1; }
+
+"$bin/rqm-web" --listen 127.0.0.1 --port 0 --server 127.0.0.1 --app-port "$app_port" \
+  --database "sqlite:$work/demo.db" --package "$package" --session-program "$bin/rqm-web-session" \
+  >"$work/rqm-web.out" 2>"$work/rqm-web.log" &
+pids+=($!)
+web_port=
+for _ in $(seq 100); do
+  web_port=$(sed -n 's/^rqm-web listening on port \([0-9]*\)$/\1/p' "$work/rqm-web.out" | head -1)
+  [[ -n "$web_port" ]] && break
+  sleep 0.1
+done
+[[ -n "$web_port" ]] || { cat "$work/rqm-web.log"; echo "rqm-web did not start"; exit 1; }
+
+RQM_WEB_URL="http://127.0.0.1:$web_port/" RQM_WEB_LOG="$work/rqm-web.log" RQM_DEMO_DB="$work/demo.db" RQM_MAIL_SPOOL="$work/mail-spool" RQM_CHROMIUM="$chromium" \
+  RQM_BROWSER_PROFILE="$work/profile" RQM_SCREENSHOT_DIR="$shots" \
+  node --test --test-reporter=spec "$here/page.test.mjs"

@@ -1,0 +1,278 @@
+#include "web/session/PageOperations.h"
+
+#include <QJsonArray>
+#include <algorithm>
+
+#include "host/forms/Events.h"
+#include "host/forms/Menus.h"
+#include "host/forms/TButtonFlat.h"
+#include "host/forms/TCheckBox.h"
+#include "host/forms/TComboBox.h"
+#include "host/forms/TDBGrid.h"
+#include "host/forms/TDBNavigator.h"
+#include "host/forms/TEdit.h"
+#include "host/forms/TForm.h"
+#include "host/forms/TPageControl.h"
+#include "host/forms/TRadioGroup.h"
+#include "web/session/DialogKeys.h"
+#include "web/session/FormMirror.h"
+#include "web/session/GridKeys.h"
+
+namespace rqm::web {
+
+namespace {
+
+QString refusedFor(const QString& op, const QString& control) {
+  return QStringLiteral("A operação %1 não se aplica a %2.").arg(op, control);
+}
+
+// The controls in the order Tab visits them: those with a tab order of their own in that order,
+// the others as they were declared.
+QList<TControl*> focusOrder(const TForm& form) {
+  QList<TControl*> all;
+  for (TComponent* component : form.Components())
+    if (auto* control = dynamic_cast<TControl*>(component); control && control->AcceptsFocus())
+      all.append(control);
+  QList<TControl*> ordered;
+  QList<int> places;
+  for (int i = 0; i < all.size(); ++i)
+    if (all[i]->TabOrder() >= 0) {
+      ordered.append(all[i]);
+      places.append(i);
+    }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (int i = 0; i < places.size(); ++i)
+    all[places[i]] = ordered[i];
+  return all;
+}
+
+void focusNext(TForm& form, TControl& from, bool back) {
+  const QList<TControl*> order = focusOrder(form);
+  const int at = int(order.indexOf(&from));
+  if (at < 0) return;
+  for (int step = 1; step < order.size(); ++step) {
+    const int i = int((at + (back ? -step : step) + order.size() * 2) % order.size());
+    if (order[i]->CanFocus()) {
+      order[i]->UserFocus();
+      return;
+    }
+  }
+}
+
+// Tab and Shift+Tab, Enter and Escape on a control that takes no typing of its own.
+bool moveFocusByKey(TForm& form, TControl& control, const QString& key) {
+  if (key == QLatin1String("Enter") || key == QLatin1String("Escape")) {
+    dialogKey(form, key == QLatin1String("Enter"));
+    return true;
+  }
+  if (key != QLatin1String("Tab") && key != QLatin1String("BackTab")) return false;
+  focusNext(form, control, key == QLatin1String("BackTab"));
+  return true;
+}
+
+QString applyToEdit(TForm& form, TCustomEdit& edit, const QString& op, const QJsonObject& json) {
+  if (op == QLatin1String("type")) {
+    const QString text = json.value(QStringLiteral("text")).toString();
+    edit.UserType(text);
+    // The model sees Enter and Escape (OnKeyPress), then they are the dialog's keys; a memo
+    // keeps Enter for its lines.
+    const bool enter = text == QString(rqm::keys::Enter);
+    const bool escape = text == QString(rqm::keys::Escape);
+    if ((enter && !dynamic_cast<TMemo*>(&edit)) || escape) dialogKey(form, enter);
+    return {};
+  }
+  if (op == QLatin1String("clear")) {
+    edit.UserClear();
+    return {};
+  }
+  if (op == QLatin1String("select")) {
+    auto* combo = dynamic_cast<TComboBox*>(&edit);
+    const int index = json.value(QStringLiteral("index")).toInt(-1);
+    if (!combo || index < 0 || index >= combo->Items().size()) return refusedFor(op, edit.Name());
+    combo->UserSelect(index);
+    return {};
+  }
+  if (op == QLatin1String("key")) {
+    const QString key = json.value(QStringLiteral("key")).toString();
+    if (key == QLatin1String("Tab")) {
+      // The model sees the Tab (OnKeyPress), then the focus moves on unless a handler moved it.
+      edit.UserType(QString(rqm::keys::Tab));
+      if (edit.Focused()) focusNext(form, edit, false);
+      return {};
+    }
+    if (key == QLatin1String("BackTab")) {
+      focusNext(form, edit, true);
+      return {};
+    }
+    return refusedFor(op + QLatin1Char(' ') + key, edit.Name());
+  }
+  return refusedFor(op, edit.Name());
+}
+
+QString applyToGrid(TDBGrid& grid, GridViewport& viewport, const QString& op,
+                    const QJsonObject& json) {
+  if (op == QLatin1String("type")) {
+    grid.UserType(json.value(QStringLiteral("text")).toString());
+    return {};
+  }
+  if (op == QLatin1String("cell")) {
+    const int row = json.value(QStringLiteral("row")).toInt(-1);
+    const int column = json.value(QStringLiteral("column")).toInt(-1);
+    if (row < 0 || row >= grid.RowCount() || column < 0 || column >= grid.ColumnCount() ||
+        !grid.Columns(column).Visible)
+      return QStringLiteral("A célula %1, %2 não existe na grade %3.")
+          .arg(row)
+          .arg(column)
+          .arg(grid.Name());
+    grid.UserSelectCell(row, column);
+    return {};
+  }
+  if (op == QLatin1String("ellipsis")) {
+    grid.UserEditButtonClick();
+    return {};
+  }
+  if (op == QLatin1String("viewport")) {
+    viewport.first = qMax(0, json.value(QStringLiteral("first")).toInt());
+    viewport.count = qBound(1, json.value(QStringLiteral("count")).toInt(12), 200);
+    return {};
+  }
+  if (op == QLatin1String("key")) {
+    const QString key = json.value(QStringLiteral("key")).toString();
+    if (!gridKey(grid, viewport, key, json.value(QStringLiteral("ctrl")).toBool()))
+      return refusedFor(op + QLatin1Char(' ') + key, grid.Name());
+    return {};
+  }
+  return refusedFor(op, grid.Name());
+}
+
+QString applyToControl(TForm& form, TControl& control, FormMirror& mirror, const QString& op,
+                       const QJsonObject& json) {
+  if (op == QLatin1String("focus")) {
+    if (!control.AcceptsFocus()) return refusedFor(op, control.Name());
+    control.UserFocus();
+    return {};
+  }
+  if (auto* grid = dynamic_cast<TDBGrid*>(&control))
+    return applyToGrid(*grid, mirror.viewport(form, grid->Name()), op, json);
+  if (auto* edit = dynamic_cast<TCustomEdit*>(&control)) return applyToEdit(form, *edit, op, json);
+  if (op == QLatin1String("key")) {
+    if (!moveFocusByKey(form, control, json.value(QStringLiteral("key")).toString()))
+      return refusedFor(op, control.Name());
+    return {};
+  }
+  if (auto* button = dynamic_cast<TButtonFlat*>(&control)) {
+    if (op != QLatin1String("click")) return refusedFor(op, control.Name());
+    button->UserClick();
+    return {};
+  }
+  if (auto* box = dynamic_cast<TCheckBox*>(&control)) {
+    if (op == QLatin1String("click")) {
+      box->UserClick();
+      return {};
+    }
+    if (op == QLatin1String("check") && json.value(QStringLiteral("checked")).isBool()) {
+      box->UserCheck(json.value(QStringLiteral("checked")).toBool());
+      return {};
+    }
+    return refusedFor(op, control.Name());
+  }
+  if (auto* radio = dynamic_cast<TRadioButton*>(&control)) {
+    if (op != QLatin1String("click")) return refusedFor(op, control.Name());
+    radio->UserClick();
+    return {};
+  }
+  if (auto* group = dynamic_cast<TRadioGroup*>(&control)) {
+    const int index = json.value(QStringLiteral("index")).toInt(-1);
+    if (op != QLatin1String("select") || index < 0 || index >= group->Items().size())
+      return refusedFor(op, control.Name());
+    group->UserSelect(index);
+    return {};
+  }
+  if (auto* pages = dynamic_cast<TPageControl*>(&control)) {
+    if (op != QLatin1String("page")) return refusedFor(op, control.Name());
+    const QString name = json.value(QStringLiteral("page")).toString();
+    for (TTabSheet* page : pages->Pages())
+      if (page->Name() == name) {
+        pages->UserSelectPage(page);
+        return {};
+      }
+    return QStringLiteral("A página %1 não existe em %2.").arg(name, control.Name());
+  }
+  if (auto* navigator = dynamic_cast<TDBNavigator*>(&control)) {
+    const int button = json.value(QStringLiteral("button")).toInt(-1);
+    if (op != QLatin1String("navigate") || button < nbFirst || button > nbRefresh)
+      return refusedFor(op, control.Name());
+    navigator->UserClick(TNavigateBtn(button));
+    return {};
+  }
+  return refusedFor(op, control.Name());
+}
+
+TMenuItem* findMenuItem(TMenuItem& parent, const QString& name) {
+  for (TMenuItem* item : parent.ItemList()) {
+    if (item->Name() == name) return item;
+    if (TMenuItem* found = findMenuItem(*item, name)) return found;
+  }
+  return nullptr;
+}
+
+bool tooLong(const QJsonObject& op) {
+  for (auto it = op.begin(); it != op.end(); ++it)
+    if (it.value().isString() && it.value().toString().size() > kMaxTypedChars) return true;
+  return false;
+}
+
+// A short cut: the form's menu first, then the desktop's dialog, search and button keys.
+void shortCut(TForm& form, const QString& keys) {
+  if (form.UserShortCut(keys)) return;
+  const QString key = rqm::normalizedShortCut(keys);
+  if (key == rqm::normalizedShortCut(QStringLiteral("Ctrl+Enter"))) {
+    dialogKey(form, true);
+  } else if (key == rqm::normalizedShortCut(QStringLiteral("F4")) ||
+             key == rqm::normalizedShortCut(QStringLiteral("Alt+Down"))) {
+    if (TControl* focused = form.FocusedControl()) openSearchOf(form, *focused);
+  } else if (keys.size() == 5 && keys.startsWith(QLatin1String("Alt+"), Qt::CaseInsensitive)) {
+    acceleratorKey(form, keys.back());
+  }
+}
+
+}  // namespace
+
+QString applyOperation(const QJsonObject& op, FormMirror& mirror) {
+  const QString kind = op.value(QStringLiteral("op")).toString();
+  if (tooLong(op)) return QStringLiteral("Texto grande demais: recusado.");
+  const QString formName = op.value(QStringLiteral("form")).toString();
+  TForm* form = mirror.find(formName);
+  if (!form) return QStringLiteral("O formulário %1 não está aberto.").arg(formName);
+  // Scrolling a grid is the view's own and may come from a form behind a modal one.
+  if (TForm* top = mirror.modalTop(); top && top != form && kind != QLatin1String("viewport"))
+    return QStringLiteral("O formulário %1 está atrás de %2, que está aberto.")
+        .arg(formName, top->Name());
+  if (kind == QLatin1String("menu")) {
+    const QString name = op.value(QStringLiteral("item")).toString();
+    TMenuItem* item = form->Menu() ? findMenuItem(form->Menu()->Items(), name) : nullptr;
+    if (!item || item->IsSeparator())
+      return QStringLiteral("O menu %1 não existe em %2.").arg(name, formName);
+    if (!item->Enabled() || !item->EnabledInParents() || !item->VisibleInParents())
+      return QStringLiteral("O menu %1 não está disponível agora.").arg(name);
+    item->UserClick();
+    return {};
+  }
+  if (kind == QLatin1String("shortcut")) {
+    shortCut(*form, op.value(QStringLiteral("keys")).toString());
+    return {};
+  }
+  if (kind == QLatin1String("close")) {
+    form->Dispatch([form] { form->Close(); });
+    return {};
+  }
+  const QString controlName = op.value(QStringLiteral("control")).toString();
+  auto* control = dynamic_cast<TControl*>(form->FindComponent(controlName));
+  if (!control) return QStringLiteral("O controle %1 não existe em %2.").arg(controlName, formName);
+  if (kind != QLatin1String("viewport") && (!control->Showing() || !control->EnabledInParents()))
+    return QStringLiteral("O controle %1 não está disponível agora.").arg(controlName);
+  return applyToControl(*form, *control, mirror, kind, op);
+}
+
+}  // namespace rqm::web
