@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
+#include <QSysInfo>
 #include <QUuid>
 #include <algorithm>
 #include <any>
@@ -12,6 +13,10 @@
 #include "appserver/access/SessionEndpoint.h"
 #include "appserver/http/HttpServer.h"
 #include "appserver/module/SoliSupriModule.h"
+#include "appserver/observe/CallLog.h"
+#include "appserver/observe/CurrentCall.h"
+#include "appserver/observe/Metrics.h"
+#include "appserver/observe/MetricsAccess.h"
 #include "appserver/rpc/Refusal.h"
 #include "appserver/rpc/RpcEndpoint.h"
 #include "appserver/sql/ThreadDatabase.h"
@@ -83,6 +88,14 @@ bool isShortRead(const HttpRequest& request) {
   return false;
 }
 
+const QStringList kModuleMethods = {QStringLiteral("GetFiltroSoliSupri"),
+                                    QStringLiteral("getItens"),
+                                    QStringLiteral("SetSoliSupri"),
+                                    QStringLiteral("ConfirmaSoli"),
+                                    QStringLiteral("EnviaEmail"),
+                                    QStringLiteral("getProposta"),
+                                    QStringLiteral("SetItens")};
+
 HeadVerdict answerNow(HttpResponse response) {
   HeadVerdict verdict;
   verdict.refusal = std::move(response);
@@ -101,6 +114,46 @@ struct AppServer::Impl {
   std::unique_ptr<HttpServer> http;
   std::string rpcPath;
   int port = 0;
+  mutable observe::Metrics metrics{kModuleMethods};  // counts from const paths; thread-safe
+  QString instance;                                  // this server in the log: host name and port
+
+  void logCall(const QString& method, const QString& operatorCode, const QString& outcome,
+               qint64 ms, const QString& detail = {}) const {
+    if (!lcAppServer().isInfoEnabled()) return;
+    observe::writeLine(observe::callLine(
+        {QDateTime::currentDateTimeUtc(), method, operatorCode, outcome, ms, instance, detail}));
+  }
+
+  HttpResponse metricsAnswer(const HttpRequest& request) const {
+    HttpResponse response;
+    response.headers.emplace_back("Content-Type", "text/plain; version=0.0.4; charset=utf-8");
+    switch (observe::metricsAccess(
+        {request.peer, request.headers.value("Authorization"), request.headers.value("X-Real-IP"),
+         request.headers.value("X-Forwarded-For")},
+        options.metricsToken.toUtf8())) {
+      case observe::MetricsAccess::Allowed:
+        response.body = metrics.render();
+        break;
+      case observe::MetricsAccess::NotThisMachine:
+        response.status = 403;
+        response.body = "metrics are for this machine, or set a metrics token\n";
+        break;
+      case observe::MetricsAccess::WrongToken:
+        response.status = 401;
+        response.body = "missing or wrong metrics token\n";
+        break;
+    }
+    return response;
+  }
+
+  void countSignIn(int httpStatus) const {
+    if (httpStatus == 200)
+      metrics.signIn(observe::SignIn::Accepted);
+    else if (httpStatus == 401)
+      metrics.signIn(observe::SignIn::Refused);
+    else if (httpStatus == 429)
+      metrics.signIn(observe::SignIn::Limited);
+  }
 
   QString headerText(const HttpRequest& request, const char* name) const {
     const std::string_view value = request.headers.value(name);
@@ -114,6 +167,7 @@ struct AppServer::Impl {
     const bool get = request.method == "GET" || request.method == "HEAD";
     if (path == "/health" && get) return answerNow(json(200, R"({"status":"ok"})"));
     if (path == "/session") return checkSessionHead(request);
+    if (path == "/metrics" && get) return answerNow(metricsAnswer(request));
     if (path != rpcPath)
       return answerNow(errorAnswer(404, rpc::kNotFound,
                                    QStringLiteral("calls are POST /rpc/%1").arg(kSoliSupriModule)));
@@ -122,7 +176,8 @@ struct AppServer::Impl {
                                    QStringLiteral("calls are POST /rpc/%1").arg(kSoliSupriModule)));
     const Admission admission = gate->admit(request.headers);
     if (!admission.admitted) {
-      qCInfo(lcAppServer).noquote() << "call refused:" << admission.message;
+      metrics.callNotAdmitted();
+      logCall({}, {}, QStringLiteral("not-admitted"), 0, admission.message);
       return answerNow(errorAnswer(admission.httpStatus, admission.rpcCode, admission.message));
     }
     HeadVerdict verdict;
@@ -145,7 +200,10 @@ struct AppServer::Impl {
                       QStringLiteral("sign in with POST /session, out with DELETE /session")));
     const QString caller = sessions->callerAddress(QString::fromStdString(request.peer),
                                                    headerText(request, "X-Real-IP"));
-    if (auto early = sessions->signInRefusedEarly(caller)) return answerNow(sessionAnswer(*early));
+    if (auto early = sessions->signInRefusedEarly(caller)) {
+      countSignIn(early->httpStatus);
+      return answerNow(sessionAnswer(*early));
+    }
     verdict.lane = kSignInLane;
     verdict.admitted = caller;
     return verdict;
@@ -157,20 +215,28 @@ struct AppServer::Impl {
     QElapsedTimer timer;
     timer.start();
     const QString operatorCode = std::any_cast<QString>(request.admitted);
+    // Each call of a batch is counted and logged as it is answered; anything else as a whole.
+    const observe::CallAnswered answered = [&](const QString& name, const QString& outcome,
+                                               double seconds) {
+      const QString method = loggableMethod(name);
+      metrics.callFinished(method, outcome, seconds);
+      logCall(method, operatorCode, outcome, qint64(seconds * 1000));
+    };
     // Any content type: the body is read as JSON whatever the client called it.
     RpcReply reply;
-    try {
-      reply = endpoint->handle(QByteArrayView(request.body.data(), qsizetype(request.body.size())),
-                               operatorCode, request.sink);
-    } catch (const AnswerAbandoned& e) {
-      qCInfo(lcAppServer).noquote()
-          << QStringLiteral("call abandoned after %1 ms: %2").arg(timer.elapsed()).arg(e.what());
-      throw;  // the network side closes the connection with the answer unfinished
+    {
+      observe::CurrentCall call(&metrics, answered);
+      try {
+        reply =
+            endpoint->handle(QByteArrayView(request.body.data(), qsizetype(request.body.size())),
+                             operatorCode, request.sink);
+      } catch (const AnswerAbandoned&) {
+        answered(reply.method, QStringLiteral("abandoned"), double(timer.nsecsElapsed()) / 1e9);
+        throw;  // the network side closes the connection with the answer unfinished
+      }
+      if (call.answeredCount() == 0)
+        answered(reply.method, reply.outcome, double(timer.nsecsElapsed()) / 1e9);
     }
-    qCInfo(lcAppServer).noquote() << QStringLiteral("call %1 %2 ms %3")
-                                         .arg(loggableMethod(reply.method))
-                                         .arg(timer.elapsed())
-                                         .arg(reply.outcome);
     return json(reply.httpStatus, std::move(reply.body));
   }
 
@@ -184,9 +250,12 @@ struct AppServer::Impl {
 
   // Signing in (POST) and out (DELETE); checkHead has checked the token and the method.
   HttpResponse session(const HttpRequest& request) const {
-    if (request.method == "POST")
-      return sessionAnswer(sessions->signIn(QByteArray::fromStdString(request.body),
-                                            std::any_cast<QString>(request.admitted)));
+    if (request.method == "POST") {
+      const SessionEndpoint::Answer answer = sessions->signIn(
+          QByteArray::fromStdString(request.body), std::any_cast<QString>(request.admitted));
+      countSignIn(answer.httpStatus);
+      return sessionAnswer(answer);
+    }
     return sessionAnswer(sessions->signOut(headerText(request, kSessionHeader)));
   }
 
@@ -254,6 +323,7 @@ void AppServer::start() {
   d.sessions = std::make_unique<SessionEndpoint>(d.options, *d.database);
   d.gate = std::make_unique<CallGate>(d.options, *d.database, *d.sessions);
   d.rpcPath = "/rpc/" + kSoliSupriModule.toStdString();
+  d.metrics.setConnectionCount([&d] { return d.http ? d.http->connections() : 0; });
 
   HttpLimits limits;
   limits.headSeconds = d.options.headSeconds;
@@ -275,7 +345,11 @@ void AppServer::start() {
   lanes[kSignInLane].queueLimit = std::size_t(std::max(1, d.options.access.signInQueue));
   d.http = std::make_unique<HttpServer>(
       limits, loops, lanes, [&d](const HttpRequest& request) { return d.checkHead(request); },
-      [&d](const HttpRequest& request) { return d.route(request); }, &Impl::refused);
+      [&d](const HttpRequest& request) { return d.route(request); },
+      [&d](int status) {
+        d.metrics.httpRefused(status);
+        return Impl::refused(status);
+      });
   try {
     d.port = d.http->listen(d.options.listenAddress.toStdString(), d.options.port);
   } catch (const std::exception& e) {
@@ -285,6 +359,7 @@ void AppServer::start() {
                         .arg(d.options.port)
                         .arg(QString::fromLocal8Bit(e.what())));
   }
+  d.instance = QSysInfo::machineHostName() + u':' + QString::number(d.port);
   qCInfo(lcAppServer).noquote() << QStringLiteral("listening on %1:%2, database %3%4")
                                        .arg(d.options.listenAddress)
                                        .arg(d.port)

@@ -1,10 +1,12 @@
 #include "appserver/ServerCommandLine.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
+#include "appserver/service/ConfigFile.h"
 #include "host/data/Exceptions.h"
 
 namespace rqm::appserver {
@@ -63,6 +65,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
       "rqm-appserver set-password OPERATOR [--password-file PATH] [--database URL] sets an\n"
       "operator's password, read from the file (mode 600) or the first line of standard input."));
   parser.addHelpOption();
+  parser.addVersionOption();
   const QCommandLineOption database(
       {QStringLiteral("d"), QStringLiteral("database")},
       QStringLiteral("Database URL: sqlite:/path.db, interbase://user@host:port//path.fdb, "
@@ -156,21 +159,88 @@ CommandLine parseCommandLine(const QStringList& arguments) {
       QStringLiteral("Address of a proxy (nginx) whose X-Real-IP header names the caller, for the "
                      "sign-in limits per address (may be repeated)."),
       QStringLiteral("address"));
+  const QCommandLineOption smtpTls(
+      QStringLiteral("smtp-tls"),
+      QStringLiteral("starttls (the relay must offer STARTTLS), tls (TLS from the start, port "
+                     "465) or none (plain: a relay on this machine or network). Default: "
+                     "starttls."),
+      QStringLiteral("mode"), QStringLiteral("starttls"));
+  const QCommandLineOption smtpUser(QStringLiteral("smtp-user"),
+                                    QStringLiteral("User name for the relay's AUTH."),
+                                    QStringLiteral("name"));
+  const QCommandLineOption smtpPasswordFile(
+      QStringLiteral("smtp-password-file"),
+      QStringLiteral("File (mode 600) or credential:NAME holding the relay's password."),
+      QStringLiteral("path"));
+  const QCommandLineOption smtpCaFile(
+      QStringLiteral("smtp-ca-file"),
+      QStringLiteral("Certificates (PEM) to trust for the relay. Default: the system's."),
+      QStringLiteral("path"));
+  const QCommandLineOption smtpTimeout(
+      QStringLiteral("smtp-timeout-seconds"),
+      QStringLiteral("Time a notice may take to reach the relay. Default: 10."),
+      QStringLiteral("seconds"), QStringLiteral("10"));
+  const QCommandLineOption databasePasswordFile(
+      QStringLiteral("database-password-file"),
+      QStringLiteral("File (mode 600) or credential:NAME holding the database password "
+                     "(as RQM_DB_PASSWORD_FILE)."),
+      QStringLiteral("path"));
+  const QCommandLineOption metricsTokenFile(
+      QStringLiteral("metrics-token-file"),
+      QStringLiteral("File (mode 600) or credential:NAME whose first line is the token "
+                     "GET /metrics must send as \"Authorization: Bearer\". Default: none, and "
+                     "/metrics answers callers on this machine only."),
+      QStringLiteral("path"));
+  const QCommandLineOption config(
+      QStringLiteral("config"),
+      QStringLiteral("Configuration file: \"option = value\" lines with the long options "
+                     "above; the command line wins over it."),
+      QStringLiteral("path"));
   const QCommandLineOption passwordFile(
       QStringLiteral("password-file"),
       QStringLiteral("With set-password: the file (mode 600) whose first line is the password."),
       QStringLiteral("path"));
-  parser.addOptions({database,     createSchema,  demoData,    listen,         port,
-                     tokenFile,    smtp,          mailFrom,    mailTo,         spool,
-                     logLevel,     threads,       numberBlock, maxConnections, perAddress,
-                     bodyBudget,   signInThreads, signInRate,  maxBody,        sessionIdle,
-                     trustedProxy, passwordFile});
+  const QList<QCommandLineOption> configurable = {database,
+                                                  createSchema,
+                                                  demoData,
+                                                  listen,
+                                                  port,
+                                                  tokenFile,
+                                                  smtp,
+                                                  smtpTls,
+                                                  smtpUser,
+                                                  smtpPasswordFile,
+                                                  smtpCaFile,
+                                                  smtpTimeout,
+                                                  mailFrom,
+                                                  mailTo,
+                                                  spool,
+                                                  logLevel,
+                                                  threads,
+                                                  numberBlock,
+                                                  maxConnections,
+                                                  perAddress,
+                                                  bodyBudget,
+                                                  signInThreads,
+                                                  signInRate,
+                                                  maxBody,
+                                                  sessionIdle,
+                                                  trustedProxy,
+                                                  databasePasswordFile,
+                                                  metricsTokenFile};
+  parser.addOptions(configurable);
+  parser.addOptions({config, passwordFile});
   parser.addPositionalArgument(QStringLiteral("set-password"),
                                QStringLiteral("Optional command: set-password OPERATOR."),
                                QStringLiteral("[set-password OPERATOR]"));
 
   CommandLine line;
   if (!parser.parse(arguments)) throw Exception(parser.errorText());
+  if (parser.isSet(QStringLiteral("version"))) {
+    line.helpShown = true;
+    fprintf(stdout, "rqm-appserver %s\n", qPrintable(QCoreApplication::applicationVersion()));
+    return line;
+  }
   if (parser.isSet(QStringLiteral("help"))) {
     line.helpShown = true;
     fputs(qPrintable(parser.helpText()), stdout);
@@ -191,48 +261,104 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     line.passwordFile = parser.value(passwordFile);
   }
 
+  ConfigFile file;
+  if (parser.isSet(config)) {
+    line.configFile = parser.value(config);
+    file = ConfigFile::read(line.configFile);
+    QStringList known;
+    for (const QCommandLineOption& option : configurable)
+      known.append(option.names().last());
+    file.checkKeys(known);
+  }
+  const auto isSet = [&](const QCommandLineOption& option) {
+    return parser.isSet(option) || file.contains(option.names().last());
+  };
+  const auto value = [&](const QCommandLineOption& option) {
+    if (parser.isSet(option) || !file.contains(option.names().last())) return parser.value(option);
+    return file.value(option.names().last());
+  };
+  const auto values = [&](const QCommandLineOption& option) {
+    return parser.isSet(option) ? parser.values(option) : file.values(option.names().last());
+  };
+  const auto flag = [&](const QCommandLineOption& option) {
+    if (parser.isSet(option)) return true;
+    const QString text = file.value(option.names().last()).toLower();
+    if (text.isEmpty() || text == QLatin1String("false") || text == QLatin1String("no"))
+      return false;
+    if (text == QLatin1String("true") || text == QLatin1String("yes")) return true;
+    throw Exception(QStringLiteral("%1: %2 takes true or false, not \"%3\".")
+                        .arg(line.configFile, option.names().last(), text));
+  };
+  const auto secret = [&](const QCommandLineOption& option, const QString& what) {
+    return readSecretFile(secretPath(value(option)), what);
+  };
+
   ServerOptions& o = line.options;
-  o.databaseUrl = parser.isSet(database) ? parser.value(database) : defaultDatabaseUrl();
-  line.demoData = parser.isSet(demoData);
-  line.createSchema = parser.isSet(createSchema) || line.demoData;
-  o.listenAddress = parser.value(listen);
-  o.port = positive(parser.value(port), QStringLiteral("port"));
+  o.databaseUrl = isSet(database) ? value(database) : defaultDatabaseUrl();
+  if (isSet(databasePasswordFile))
+    qputenv("RQM_DB_PASSWORD_FILE", secretPath(value(databasePasswordFile)).toLocal8Bit());
+  line.demoData = flag(demoData);
+  line.createSchema = flag(createSchema) || line.demoData;
+  o.listenAddress = value(listen);
+  o.port = positive(value(port), QStringLiteral("port"));
   if (o.port > 65535) throw Exception(QStringLiteral("--port must be at most 65535."));
-  if (parser.isSet(tokenFile))
-    o.token = readSecretFile(parser.value(tokenFile));
+  if (isSet(tokenFile))
+    o.token = secret(tokenFile, QStringLiteral("token"));
   else
     o.token = qEnvironmentVariable("RQM_APPSERVER_TOKEN").trimmed();
-  if (parser.isSet(smtp)) {
-    const QString relay = parser.value(smtp);
+  if (isSet(metricsTokenFile)) o.metricsToken = secret(metricsTokenFile, QStringLiteral("token"));
+  if (isSet(smtp)) {
+    const QString relay = value(smtp);
     o.mail.smtpHost = relay.section(QLatin1Char(':'), 0, 0);
     if (relay.contains(QLatin1Char(':')))
       o.mail.smtpPort = positive(relay.section(QLatin1Char(':'), 1), QStringLiteral("smtp"));
   }
-  o.mail.from = parser.value(mailFrom);
-  o.mail.alwaysTo = parser.values(mailTo);
-  o.mail.spoolDir = parser.isSet(spool) ? parser.value(spool)
-                                        : QDir(dataFolder()).filePath(QStringLiteral("mail-spool"));
-  line.logLevel = parser.value(logLevel);
+  const QString tls = value(smtpTls);
+  if (tls == QLatin1String("starttls"))
+    o.mail.security = SmtpSecurity::StartTls;
+  else if (tls == QLatin1String("tls"))
+    o.mail.security = SmtpSecurity::Tls;
+  else if (tls == QLatin1String("none"))
+    o.mail.security = SmtpSecurity::None;
+  else
+    throw Exception(QStringLiteral("--smtp-tls must be starttls, tls or none."));
+  o.mail.user = value(smtpUser);
+  if (isSet(smtpPasswordFile)) {
+    if (o.mail.user.isEmpty())
+      throw Exception(QStringLiteral("--smtp-password-file goes with --smtp-user."));
+    o.mail.password = secret(smtpPasswordFile, QStringLiteral("password"));
+  }
+  if (!o.mail.user.isEmpty() && o.mail.security == SmtpSecurity::None)
+    throw Exception(
+        QStringLiteral("--smtp-user needs --smtp-tls starttls or tls: the login "
+                       "would cross the network in the clear."));
+  o.mail.caFile = value(smtpCaFile);
+  o.mail.timeoutMs =
+      1000 * std::max(1, positive(value(smtpTimeout), QStringLiteral("smtp-timeout-seconds")));
+  o.mail.from = value(mailFrom);
+  o.mail.alwaysTo = values(mailTo);
+  o.mail.spoolDir =
+      isSet(spool) ? value(spool) : QDir(dataFolder()).filePath(QStringLiteral("mail-spool"));
+  line.logLevel = value(logLevel);
   if (!QStringList{"debug", "info", "warning", "error"}.contains(line.logLevel))
     throw Exception(QStringLiteral("--log-level must be debug, info, warning or error."));
-  o.workerThreads = std::max(2, positive(parser.value(threads), QStringLiteral("threads")));
-  o.numberBlock = std::max(1, positive(parser.value(numberBlock), QStringLiteral("number-block")));
+  o.workerThreads = std::max(2, positive(value(threads), QStringLiteral("threads")));
+  o.numberBlock = std::max(1, positive(value(numberBlock), QStringLiteral("number-block")));
   o.maxConnections =
-      std::max(1, positive(parser.value(maxConnections), QStringLiteral("max-connections")));
+      std::max(1, positive(value(maxConnections), QStringLiteral("max-connections")));
   o.maxConnectionsPerAddress =
-      positive(parser.value(perAddress), QStringLiteral("max-connections-per-address"));
+      positive(value(perAddress), QStringLiteral("max-connections-per-address"));
   o.bodyBudgetBytes = std::max<qsizetype>(
-      1024 * 1024, positive(parser.value(bodyBudget), QStringLiteral("body-budget-bytes")));
+      1024 * 1024, positive(value(bodyBudget), QStringLiteral("body-budget-bytes")));
   o.access.signInThreads =
-      std::max(1, positive(parser.value(signInThreads), QStringLiteral("sign-in-threads")));
+      std::max(1, positive(value(signInThreads), QStringLiteral("sign-in-threads")));
   o.access.signInsPerMinutePerAddress =
-      positive(parser.value(signInRate), QStringLiteral("sign-ins-per-minute"));
+      positive(value(signInRate), QStringLiteral("sign-ins-per-minute"));
   o.access.signInBurstPerAddress = std::max(1, o.access.signInsPerMinutePerAddress);
   o.access.sessionIdleSeconds =
-      60 * std::max(1, positive(parser.value(sessionIdle), QStringLiteral("session-idle-minutes")));
-  o.access.trustedProxies = parser.values(trustedProxy);
-  o.maxBodyBytes =
-      std::max(1024, positive(parser.value(maxBody), QStringLiteral("max-request-bytes")));
+      60 * std::max(1, positive(value(sessionIdle), QStringLiteral("session-idle-minutes")));
+  o.access.trustedProxies = values(trustedProxy);
+  o.maxBodyBytes = std::max(1024, positive(value(maxBody), QStringLiteral("max-request-bytes")));
   return line;
 }
 

@@ -17,10 +17,13 @@ struct CommandLine {
   // first line of standard input, instead of serving.
   QString setPasswordOf;
   QString passwordFile;
+  QString configFile;  // --config: the settings not given on the command line
 };
 
-// Reads the arguments (the first is the program) and the environment. Throws Exception with a
-// message for the person who started the server.
+// Reads the arguments (the first is the program), the configuration file named by --config and
+// the environment; the command line wins over the file. Throws Exception with a message for the
+// person who started the server. Sets RQM_DB_PASSWORD_FILE from the configuration's
+// database-password-file, where the database layer reads it.
 CommandLine parseCommandLine(const QStringList& arguments);
 
 // The first line of a file readable by its owner only; throws Exception otherwise.

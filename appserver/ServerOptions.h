@@ -17,6 +17,8 @@ struct ServerOptions {
   QString listenAddress = QStringLiteral("127.0.0.1");
   int port = kDefaultPort;  // 0: any free port (see AppServer::port)
   QString token;            // empty: no token required
+  // Bearer token for GET /metrics; empty: /metrics answers callers on this machine only.
+  QString metricsToken;
   MailSettings mail;
   AccessOptions access;
   qsizetype maxBodyBytes = 16 * 1024 * 1024;

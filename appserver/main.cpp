@@ -15,6 +15,8 @@
 #include "appserver/ServerCommandLine.h"
 #include "appserver/access/Passwords.h"
 #include "appserver/rpc/Refusal.h"
+#include "appserver/service/ServiceManager.h"
+#include "appserver/service/Watchdog.h"
 #include "db/Schema.h"
 #include "host/data/Exceptions.h"
 #include "host/db/SqlConnection.h"
@@ -86,6 +88,23 @@ int setPassword(const rqm::appserver::CommandLine& line) {
   return 0;
 }
 
+// SIGHUP: the configuration is read again; the log level applies at once, everything else
+// (listen address, database, mail, tokens) only when the service restarts.
+void reload(const QStringList& arguments) {
+  rqm::appserver::service::notify("RELOADING=1");
+  try {
+    const rqm::appserver::CommandLine line = rqm::appserver::parseCommandLine(arguments);
+    setLogLevel(line.logLevel);
+    fprintf(stderr,
+            "rqm-appserver: configuration read again; log level %s; other changes take effect "
+            "when the service restarts\n",
+            qPrintable(line.logLevel));
+  } catch (const Exception& e) {
+    fprintf(stderr, "rqm-appserver: configuration not reloaded: %s\n", qPrintable(e.Message()));
+  }
+  rqm::appserver::service::notify("READY=1");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +113,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("rqm-appserver"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(RQM_VERSION));
   try {
     const rqm::appserver::CommandLine line = rqm::appserver::parseCommandLine(app.arguments());
     if (line.helpShown) return 0;
@@ -102,18 +122,30 @@ int main(int argc, char** argv) {
     if (!line.setPasswordOf.isEmpty()) return setPassword(line);
 
     // Every thread started from here on inherits the blocked signals; only sigwait sees them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t handled;
+    sigemptyset(&handled);
+    sigaddset(&handled, SIGINT);
+    sigaddset(&handled, SIGTERM);
+    sigaddset(&handled, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &handled, nullptr);
 
     rqm::appserver::AppServer server(line.options);
     server.start();
     fprintf(stderr, "rqm-appserver listening on %s:%d\n", qPrintable(line.options.listenAddress),
             server.port());
+    rqm::appserver::service::notify(QByteArrayLiteral("READY=1\nSTATUS=listening on ") +
+                                    line.options.listenAddress.toUtf8() + ':' +
+                                    QByteArray::number(server.port()));
+    auto watchdog = rqm::appserver::service::Watchdog::fromEnvironment(line.options.listenAddress,
+                                                                       server.port());
     int received = 0;
-    sigwait(&stopSignals, &received);
+    for (;;) {
+      sigwait(&handled, &received);
+      if (received != SIGHUP) break;
+      reload(app.arguments());
+    }
+    watchdog.reset();
+    rqm::appserver::service::notify("STOPPING=1");
     fprintf(stderr, "rqm-appserver stopping (signal %d)\n", received);
     server.stop();
     return 0;

@@ -8,7 +8,9 @@ packages=(
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev libboost-dev
   libsodium-dev firebird-dev
-  sqlite3 libsqlite3-dev curl
+  qt6-svg-dev
+  sqlite3 libsqlite3-dev curl libcurl4-openssl-dev
+  python3-aiosmtpd python3-prometheus-client openssl dpkg-dev file desktop-file-utils
   xvfb xauth fonts-dejavu-core
   chromium
 )

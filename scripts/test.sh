@@ -56,5 +56,12 @@ if [[ "${CI:-}" == true ]]; then
   fi
 fi
 
+# The Debian packages: built from a release tree of their own, checked, installed into a scratch
+# root and run there (tests/packaging/check-packages.sh, which says what failed). Its status
+# counts once CTest has run.
+packages_status=0
+bash tests/packaging/check-packages.sh || packages_status=$?
+
 # CTest's summary comes last; skipped tests are counted, not listed (scripts/ctest-summary.awk).
 ctest --preset "$preset" -j"$(nproc)" --timeout 300 | awk -f scripts/ctest-summary.awk
+exit "$packages_status"

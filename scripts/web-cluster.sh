@@ -20,12 +20,22 @@ die() {
   exit 1
 }
 
-# A port on the loopback address that nothing listens on.
+# Sets free_port_found to a port on the loopback address that nothing listens on and that this
+# script has not handed out yet. It is taken below the kernel's ephemeral range, from which other
+# programs' ports bound to 0 and outgoing connections are chosen, so that none of them takes it
+# before its server listens.
+handed_out=" "
 free_port() {
-  local port
+  local low high port top=60999
+  read -r low high </proc/sys/net/ipv4/ip_local_port_range
+  ((low > 21000)) && top=$((low - 1))
   while :; do
-    port=$(shuf -i 20000-60999 -n 1)
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+    port=$(shuf -i "20000-$top" -n 1)
+    [[ "$handed_out" == *" $port "* ]] && continue
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && continue
+    handed_out+="$port "
+    free_port_found=$port
+    return
   done
 }
 
@@ -63,17 +73,20 @@ start() {
   mkdir -p "$state"
   : >"$state/pids"
   local app_port port
-  app_port=$(free_port)
+  free_port
+  app_port=$free_port_found
   "$build/bin/rqm-appserver" --demo --database "sqlite:$state/demo.db" --listen 127.0.0.1 \
     --port "$app_port" --mail-spool "$state/mail-spool" --trusted-proxy 127.0.0.1 \
     2>"$state/appserver.log" &
   echo $! >>"$state/pids"
   wait_up "$app_port" || die "the application server did not start ($state/appserver.log)"
 
-  port=$(free_port)
+  free_port
+  port=$free_port_found
   local upstreams="" all="" i web_port
   for i in $(seq "$n"); do
-    web_port=$(free_port)
+    free_port
+    web_port=$free_port_found
     "$build/bin/rqm-web" --instance "w$i" --listen 127.0.0.1 --port "$web_port" \
       --origin "http://127.0.0.1:$port" --trusted-proxy 127.0.0.1 \
       --server 127.0.0.1 --app-port "$app_port" --database "sqlite:$state/demo.db" \

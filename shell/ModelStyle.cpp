@@ -1,9 +1,11 @@
 #include "shell/ModelStyle.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
+#include <QSvgRenderer>
 
 #include "host/forms/TImage.h"
 
@@ -64,30 +66,39 @@ void drawLamp(QPainter& p, int size, const QColor& centre) {
   p.drawEllipse(ring.adjusted(size * 0.12, size * 0.12, -size * 0.12, -size * 0.12));
 }
 
-void drawTriangle(QPainter& p, const QRectF& r, bool pointsRight) {
-  QPainterPath path;
-  if (pointsRight) {
-    path.moveTo(r.left(), r.top());
-    path.lineTo(r.right(), r.center().y());
-    path.lineTo(r.left(), r.bottom());
-  } else {
-    path.moveTo(r.right(), r.top());
-    path.lineTo(r.left(), r.center().y());
-    path.lineTo(r.right(), r.bottom());
-  }
-  path.closeSubpath();
-  p.drawPath(path);
+// The tool-bar and navigator pictures are SVG files (shell/icons, a resource); the names the
+// model uses for each.
+QString iconFile(const QString& key) {
+  static const QHash<QString, QString> aliases = {
+      {QStringLiteral("confirma"), QStringLiteral("confirmar")},
+      {QStringLiteral("cancela"), QStringLiteral("cancelar")},
+      {QStringLiteral("filtrar"), QStringLiteral("filtro")},
+      {QStringLiteral("pesquisa"), QStringLiteral("pesquisar")}};
+  const QString path = QStringLiteral(":/rqm/icons/%1.svg").arg(aliases.value(key, key));
+  return QFile::exists(path) ? path : QString();
+}
+
+QPixmap renderedSvg(const QString& file, int size, qreal devicePixelRatio) {
+  QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  QSvgRenderer(file).render(&p);
+  p.end();
+  pixmap.setDevicePixelRatio(devicePixelRatio);
+  return pixmap;
 }
 
 }  // namespace
 
 QPixmap modelPixmap(const QString& name, int size) {
+  const QString key = name.toLower();
+  if (const QString file = iconFile(key); !file.isEmpty()) return renderedSvg(file, size, 1);
+  // The situation lamps and the neutral square are drawn.
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   const qreal s = size;
-  const QString key = name.toLower();
   QPen pen(QColor(40, 40, 40), qMax(1.5, s / 10), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   p.setPen(pen);
 
@@ -99,83 +110,6 @@ QPixmap modelPixmap(const QString& name, int size) {
     drawLamp(p, size, QColor(160, 160, 160));
   } else if (key.contains(QLatin1String("azul"))) {
     drawLamp(p, size, QColor(0, 64, 255));
-  } else if (key == QLatin1String("incluir")) {
-    p.setPen(QPen(QColor(0, 128, 0), s / 6, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(s / 2, s * 0.2), QPointF(s / 2, s * 0.8));
-    p.drawLine(QPointF(s * 0.2, s / 2), QPointF(s * 0.8, s / 2));
-  } else if (key == QLatin1String("alterar")) {
-    p.setPen(QPen(QColor(160, 100, 0), s / 7, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(s * 0.25, s * 0.75), QPointF(s * 0.75, s * 0.25));
-    p.setPen(pen);
-    p.drawLine(QPointF(s * 0.15, s * 0.85), QPointF(s * 0.3, s * 0.82));
-  } else if (key == QLatin1String("excluir") || key == QLatin1String("fechar")) {
-    p.setPen(QPen(QColor(192, 0, 0), s / 7, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(s * 0.25, s * 0.25), QPointF(s * 0.75, s * 0.75));
-    p.drawLine(QPointF(s * 0.75, s * 0.25), QPointF(s * 0.25, s * 0.75));
-    if (key == QLatin1String("fechar")) {
-      p.setPen(pen);
-      p.setBrush(Qt::NoBrush);
-      p.drawRect(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
-    }
-  } else if (key == QLatin1String("confirmar") || key == QLatin1String("confirma")) {
-    p.setPen(QPen(QColor(0, 140, 0), s / 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF(
-        {QPointF(s * 0.2, s * 0.55), QPointF(s * 0.42, s * 0.78), QPointF(s * 0.82, s * 0.25)}));
-  } else if (key == QLatin1String("cancelar") || key == QLatin1String("cancela")) {
-    p.setPen(QPen(QColor(192, 0, 0), s / 8));
-    p.drawEllipse(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6));
-    p.drawLine(QPointF(s * 0.3, s * 0.7), QPointF(s * 0.7, s * 0.3));
-  } else if (key == QLatin1String("verificar")) {
-    p.setPen(QPen(QColor(0, 90, 170), s / 8, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6), 30 * 16, 280 * 16);
-    p.setBrush(QColor(0, 90, 170));
-    drawTriangle(p, QRectF(s * 0.62, s * 0.12, s * 0.25, s * 0.25), true);
-  } else if (key == QLatin1String("email")) {
-    p.setBrush(QColor(250, 250, 230));
-    p.drawRect(QRectF(s * 0.12, s * 0.25, s * 0.76, s * 0.5));
-    p.drawPolyline(QPolygonF(
-        {QPointF(s * 0.12, s * 0.25), QPointF(s * 0.5, s * 0.55), QPointF(s * 0.88, s * 0.25)}));
-  } else if (key == QLatin1String("imprimir")) {
-    p.setBrush(QColor(220, 220, 220));
-    p.drawRect(QRectF(s * 0.15, s * 0.4, s * 0.7, s * 0.35));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(s * 0.3, s * 0.15, s * 0.4, s * 0.25));
-  } else if (key == QLatin1String("ajuda")) {
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(int(s * 0.8));
-    p.setFont(f);
-    p.setPen(QColor(0, 70, 160));
-    p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QStringLiteral("?"));
-  } else if (key == QLatin1String("salvar")) {
-    p.setBrush(QColor(60, 90, 160));
-    p.drawRect(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(s * 0.3, s * 0.15, s * 0.4, s * 0.25));
-  } else if (key == QLatin1String("carregar")) {
-    p.setBrush(QColor(230, 190, 80));
-    p.drawRect(QRectF(s * 0.12, s * 0.3, s * 0.76, s * 0.5));
-    p.drawRect(QRectF(s * 0.12, s * 0.2, s * 0.3, s * 0.1));
-  } else if (key == QLatin1String("filtro") || key == QLatin1String("filtrar")) {
-    p.setBrush(QColor(70, 130, 200));
-    p.drawPolygon(QPolygonF({QPointF(s * 0.12, s * 0.18), QPointF(s * 0.88, s * 0.18),
-                             QPointF(s * 0.58, s * 0.52), QPointF(s * 0.58, s * 0.85),
-                             QPointF(s * 0.42, s * 0.75), QPointF(s * 0.42, s * 0.52)}));
-  } else if (key == QLatin1String("pesquisa") || key == QLatin1String("pesquisar")) {
-    p.setBrush(QColor(200, 230, 255));
-    p.drawEllipse(QRectF(s * 0.15, s * 0.15, s * 0.45, s * 0.45));
-    p.setPen(QPen(QColor(40, 40, 40), s / 7, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(s * 0.55, s * 0.55), QPointF(s * 0.85, s * 0.85));
-  } else if (key == QLatin1String("primeiro") || key == QLatin1String("ultimo")) {
-    const bool right = key == QLatin1String("ultimo");
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 40, 40));
-    drawTriangle(p, QRectF(s * 0.3, s * 0.25, s * 0.4, s * 0.5), right);
-    p.drawRect(QRectF(right ? s * 0.72 : s * 0.18, s * 0.25, s * 0.1, s * 0.5));
-  } else if (key == QLatin1String("anterior") || key == QLatin1String("proximo")) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 40, 40));
-    drawTriangle(p, QRectF(s * 0.3, s * 0.25, s * 0.4, s * 0.5), key == QLatin1String("proximo"));
   } else {
     p.setBrush(QColor(200, 200, 200));
     p.drawRect(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6));
@@ -184,7 +118,11 @@ QPixmap modelPixmap(const QString& name, int size) {
 }
 
 QIcon modelIcon(const QString& name, int size) {
-  QIcon icon(modelPixmap(name, size));
+  const QString file = iconFile(name.toLower());
+  if (file.isEmpty()) return QIcon(modelPixmap(name, size));
+  QIcon icon;
+  for (const qreal ratio : {1.0, 2.0})
+    icon.addPixmap(renderedSvg(file, size, ratio));
   return icon;
 }
 

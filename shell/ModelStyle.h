@@ -24,8 +24,8 @@ QFont toQFont(const TFont& font, const QFont& base = {});
 // Where a field's text stands, across: left, right or centred.
 Qt::Alignment qtAlignment(TAlignment alignment);
 
-// Images the model names (tool-bar glyphs, navigator buttons, situation lamps), drawn in code
-// so that the shell ships no image files. An unknown name gives a neutral square.
+// Images the model names: tool-bar glyphs and navigator buttons from the SVG files of
+// shell/icons, situation lamps drawn. An unknown name gives a neutral square.
 QPixmap modelPixmap(const QString& name, int size = 20);
 QIcon modelIcon(const QString& name, int size = 20);
 

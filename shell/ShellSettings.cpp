@@ -18,8 +18,13 @@ QString defaultConfigFile() {
 }
 
 QString defaultPackagePath() {
-  return QDir(QCoreApplication::applicationDirPath())
-      .absoluteFilePath(QStringLiteral("../lib/libPkg_Rqm00500.so"));
+  const QDir programs(QCoreApplication::applicationDirPath());
+  const QString built = programs.absoluteFilePath(QStringLiteral("../lib/libPkg_Rqm00500.so"));
+#ifdef RQM_INSTALLED_PACKAGE
+  if (!QFileInfo::exists(built))
+    return QDir::cleanPath(programs.absoluteFilePath(QStringLiteral(RQM_INSTALLED_PACKAGE)));
+#endif
+  return built;
 }
 
 QString defaultDemoDir() {

@@ -62,6 +62,8 @@ std::optional<SessionEndpoint::Answer> SessionEndpoint::signInRefusedEarly(
       429, rpc::kSignInLimited,
       QStringLiteral("Muitas entradas deste endereço. Tente de novo em %1 s.").arg(retryAfter));
   answer.retryAfterSeconds = retryAfter;
+  // Answered as late as a refused sign-in: a flood that is refused at once only comes faster.
+  answer.delayMs = std::max(0, options_.access.refusedSignInDelayMs);
   return answer;
 }
 

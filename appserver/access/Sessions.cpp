@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <QThread>
+
 #include "appserver/access/Passwords.h"
 #include "appserver/access/UsageLimits.h"
 #include "appserver/rpc/Refusal.h"
@@ -49,17 +51,29 @@ SignInOutcome Sessions::limited(UsageLimits& limits, const QString& key) const {
   return refuse(outcome);
 }
 
+bool Sessions::takePlace(UsageLimits& limits, const QString& key, int max) const {
+  // A count at its limit may be full of attempts still being checked (one operator signing in
+  // on several hosts at once) rather than of failures: those give their places back within a
+  // password check's time, so wait that long before calling it a lock-out.
+  constexpr int kTries = 8;
+  constexpr unsigned long kPauseMs = 25;
+  for (int attempt = 1;; ++attempt) {
+    if (limits.take(key, options_.signInWindowSeconds, max)) return true;
+    if (attempt == kTries) return false;
+    QThread::msleep(kPauseMs);
+  }
+}
+
 SignInOutcome Sessions::signIn(const QString& operatorCode, const QString& password,
                                const QString& callerAddress) {
   UsageLimits limits(sql_, now_);
-  const int window = options_.signInWindowSeconds;
   const QString byOperator = operatorKey(operatorCode), byAddress = addressKey(callerAddress);
   // Every attempt takes a failure's place in both counts before its password is checked, and
   // keeps it if the password is wrong: attempts at once can never check more passwords than
   // the limits allow, on one instance or on several.
-  if (!limits.take(byOperator, window, options_.maxFailuresPerOperator))
+  if (!takePlace(limits, byOperator, options_.maxFailuresPerOperator))
     return limited(limits, byOperator);
-  if (!limits.take(byAddress, window, options_.maxFailuresPerAddress)) {
+  if (!takePlace(limits, byAddress, options_.maxFailuresPerAddress)) {
     limits.giveBack(byOperator);
     return limited(limits, byAddress);
   }

@@ -44,6 +44,7 @@ class Sessions {
  private:
   SignInOutcome refuse(SignInOutcome outcome) const;
   SignInOutcome limited(UsageLimits& limits, const QString& key) const;
+  bool takePlace(UsageLimits& limits, const QString& key, int max) const;
 
   Sql& sql_;
   const AccessOptions& options_;

@@ -413,6 +413,9 @@ class Session : public std::enable_shared_from_this<Session> {
    public:
     Pipe(std::shared_ptr<Session> session, std::string head, bool onLoop)
         : session_(std::move(session)), head_(std::move(head)), onLoop_(onLoop) {}
+    ~Pipe() {
+      if (budgetHeld_ > 0) session_->server_.budget.giveBack(budgetHeld_);
+    }
 
     void send(QByteArrayView bytes) override {
       if (bytes.isEmpty()) return;
@@ -421,8 +424,14 @@ class Session : public std::enable_shared_from_this<Session> {
       queueChunk(bytes);
       wake(lock);
       const std::size_t bound = session_->limits().answerBufferBytes;
-      // On the loop the writes can only start once the call is done: nothing to wait for.
-      if (onLoop_ || broken_ || queuedBytes_ <= bound) return;
+      // On the loop the writes can only start once the call is done: nothing to wait for, but
+      // what is queued beyond the bound counts against the server's budget.
+      if (onLoop_) {
+        if (budgeted(bound)) return;
+        broken_ = true;
+        throw AnswerAbandoned("the server's memory budget is spent");
+      }
+      if (broken_ || queuedBytes_ <= bound) return;
       // The client decides how long this takes: the next call need not wait for it.
       WorkerPool::Parked parked;
       roomOrBroken_.wait(lock, [&] { return broken_ || queuedBytes_ <= bound; });
@@ -498,6 +507,8 @@ class Session : public std::enable_shared_from_this<Session> {
                             std::lock_guard lock(self->mutex_);
                             self->writing_ = false;
                             self->queuedBytes_ -= bytes;
+                            if (self->onLoop_)
+                              self->budgeted(self->session_->limits().answerBufferBytes);
                             if (ec) self->broken_ = true;
                           }
                           self->roomOrBroken_.notify_all();
@@ -517,6 +528,17 @@ class Session : public std::enable_shared_from_this<Session> {
       chunk.append("\r\n");
       queue(std::move(chunk));
     }
+    // With mutex_ held: takes from the budget, or gives back, what is queued beyond `bound`.
+    bool budgeted(std::size_t bound) {
+      const std::size_t over = queuedBytes_ > bound ? queuedBytes_ - bound : 0;
+      ByteBudget& budget = session_->server_.budget;
+      if (over < budgetHeld_)
+        budget.giveBack(budgetHeld_ - over);
+      else if (over > budgetHeld_ && !budget.take(over - budgetHeld_))
+        return false;
+      budgetHeld_ = over;
+      return true;
+    }
     void queue(QByteArray bytes) {
       queuedBytes_ += std::size_t(bytes.size());
       sentBytes_ += std::size_t(bytes.size());
@@ -533,6 +555,7 @@ class Session : public std::enable_shared_from_this<Session> {
     const std::shared_ptr<Session> session_;
     const std::string head_;
     const bool onLoop_;
+    std::size_t budgetHeld_ = 0;  // of the server's budget, for an answer queued on the loop
     mutable std::mutex mutex_;
     std::condition_variable roomOrBroken_;
     std::deque<QByteArray> queued_;
@@ -554,12 +577,12 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   // The loop goes on serving other connections meanwhile.
-  void answerLater(HttpResponse response) {
+  void answerLater(HttpResponse response, bool refused = false) {
     auto timer = std::make_shared<asio::steady_timer>(stream_.get_executor(),
                                                       milliseconds(response.delayMs));
     auto later = std::make_shared<HttpResponse>(std::move(response));
-    timer->async_wait([self = shared_from_this(), timer, later](beast::error_code) {
-      self->answer(std::move(*later), false);
+    timer->async_wait([self = shared_from_this(), timer, later, refused](beast::error_code) {
+      self->answer(std::move(*later), refused);
     });
   }
 
@@ -582,6 +605,7 @@ class Session : public std::enable_shared_from_this<Session> {
     const bool bodyToCome = !parser_->is_done();
     if (bodyToCome) keepAlive_ = false;
     reservation_.release();
+    if (response.delayMs > 0) return answerLater(std::move(response), bodyToCome);
     answer(std::move(response), bodyToCome);
   }
 

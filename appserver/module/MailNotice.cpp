@@ -1,13 +1,16 @@
 #include "appserver/module/MailNotice.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlQuery>
-#include <QTcpSocket>
 #include <QUuid>
 
+#include "appserver/module/SmtpRelay.h"
 #include "appserver/rpc/Refusal.h"
+
+Q_LOGGING_CATEGORY(lcMail, "rqm.appserver.mail", QtInfoMsg)
 
 namespace rqm::appserver {
 
@@ -140,47 +143,26 @@ QString MailNotice::spool(const QByteArray& message) {
 }
 
 QString MailNotice::deliverSmtp(const QStringList& to, const QByteArray& message) {
-  QTcpSocket socket;
-  socket.connectToHost(settings_.smtpHost, quint16(settings_.smtpPort));
-  const QString unavailable = QStringLiteral("O servidor de e-mail não respondeu como esperado.");
-  if (!socket.waitForConnected(settings_.timeoutMs))
-    return QStringLiteral("Não foi possível conectar ao servidor de e-mail.");
-  QByteArray pending;
-  // Reads one reply (all its lines) and tells whether its code starts with `expected`.
-  const auto reply = [&](char expected) {
-    for (;;) {
-      const qsizetype end = pending.indexOf("\r\n");
-      if (end >= 0) {
-        const QByteArray line = pending.left(end);
-        pending.remove(0, end + 2);
-        if (line.size() >= 4 && line[3] == '-') continue;
-        return !line.isEmpty() && line[0] == expected;
-      }
-      if (!socket.waitForReadyRead(settings_.timeoutMs)) return false;
-      pending += socket.readAll();
-    }
-  };
-  const auto command = [&](const QByteArray& line, char expected) {
-    socket.write(line + "\r\n");
-    return socket.waitForBytesWritten(settings_.timeoutMs) && reply(expected);
-  };
-  if (!reply('2')) return unavailable;
-  if (!command("EHLO rqm-appserver", '2')) return unavailable;
-  if (!command("MAIL FROM:<" + settings_.from.toLatin1() + ">", '2')) return unavailable;
-  for (const QString& address : to)
-    if (!command("RCPT TO:<" + address.toLatin1() + ">", '2')) return unavailable;
-  if (!command("DATA", '3')) return unavailable;
-  QByteArray data;
-  for (const QByteArray& line : message.split('\n')) {
-    QByteArray l = line;
-    if (l.endsWith('\r')) l.chop(1);
-    if (l.startsWith('.')) l.prepend('.');
-    data += l + "\r\n";
+  const SmtpDelivery delivery = SmtpRelay(settings_).deliver(settings_.from, to, message);
+  if (delivery.result == SmtpResult::Sent) return QStringLiteral("OK");
+  qCWarning(lcMail).noquote() << QStringLiteral("notice not sent through %1:%2: %3")
+                                     .arg(settings_.smtpHost)
+                                     .arg(settings_.port())
+                                     .arg(delivery.detail);
+  switch (delivery.result) {
+    case SmtpResult::Unreachable:
+      return QStringLiteral("Não foi possível conectar ao servidor de e-mail.");
+    case SmtpResult::TimedOut:
+      return QStringLiteral("O servidor de e-mail não respondeu a tempo.");
+    case SmtpResult::LoginRefused:
+      return QStringLiteral("O servidor de e-mail recusou o usuário e a senha configurados.");
+    case SmtpResult::NotSecure:
+      return QStringLiteral(
+          "Não foi possível estabelecer uma conexão segura com o servidor de "
+          "e-mail.");
+    default:
+      return QStringLiteral("O servidor de e-mail não respondeu como esperado.");
   }
-  if (data.endsWith("\r\n\r\n")) data.chop(2);
-  if (!command(data + ".", '2')) return unavailable;
-  command("QUIT", '2');
-  return QStringLiteral("OK");
 }
 
 }  // namespace rqm::appserver

@@ -11,6 +11,7 @@
 #include "appserver/module/RequestReader.h"
 #include "appserver/module/ResultValue.h"
 #include "appserver/module/StoredTables.h"
+#include "appserver/observe/CurrentCall.h"
 #include "appserver/rpc/Refusal.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppServer)
@@ -20,6 +21,8 @@ namespace rqm::appserver {
 namespace {
 
 constexpr int kMaxListKeys = 1000;
+// The JSON text of a list of that many keys, with room for escapes and blanks.
+constexpr qsizetype kMaxListTextBytes = kMaxListKeys * 256;
 
 // The items of a list text ('A','B''C'), at least: its commas outside quotes, plus one.
 qsizetype listItems(const QString& text) {
@@ -110,6 +113,10 @@ bool mayRead(CallContext& context, const QString& branch, const QString& number)
 
 Outcome getFiltroSoliSupri(const RpcArguments& params, CallContext& context, QByteArray& out) {
   RequestFilter filter;
+  // A list text far longer than its most keys could be is refused before it is even decoded.
+  if (params.json(0).size() > kMaxListTextBytes || params.json(1).size() > kMaxListTextBytes)
+    throw Refusal(
+        QStringLiteral("Escolha no máximo %1 itens em cada lista do filtro.").arg(kMaxListKeys));
   const QString types = text(params, 0), suppliers = text(params, 1), situations = text(params, 2);
   filter.from = date(params, 3);
   filter.to = date(params, 4);
@@ -167,6 +174,7 @@ QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& 
 
 // The outcome of a keyed confirm's stored first answer; its value when that was a success.
 Outcome replay(const QByteArray& stored, QByteArray& out) {
+  observe::noteConfirm(true);
   Outcome outcome = outcomeOfStored(stored);
   if (outcome.isOk()) out += stored;
   return outcome;
@@ -193,6 +201,7 @@ Outcome keyedConfirm(CallContext& context, const QString& confirmKey,
       keys.store(confirmKey, context.operatorCode, answer);
     });
     out += answer;
+    observe::noteConfirm(false);
     return Outcome::ok();
   } catch (const Refusal& refused) {
     refusal = refused.Message().left(ConfirmKeys::kMaxAnswer / 4);
@@ -207,6 +216,7 @@ Outcome keyedConfirm(CallContext& context, const QString& confirmKey,
     if (auto first = keys.answerOf(confirmKey, context.operatorCode)) return replay(*first, out);
     throw;
   }
+  observe::noteConfirm(false);
   return Outcome::refused(refusal);
 }
 
@@ -299,6 +309,7 @@ RpcMethod::Handler SoliSupriModule::bind(const QString& name, Handler handler) {
     } catch (const RpcFault&) {
       throw;
     } catch (const DatabaseFailure& e) {
+      observe::noteDatabaseError();
       qCWarning(lcAppServer).noquote() << name << "database failure:" << e.Message();
       return Outcome::failed(
           QStringLiteral("Erro no banco de dados do servidor de aplicação: %1").arg(e.Message()));

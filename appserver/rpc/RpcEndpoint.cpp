@@ -1,8 +1,10 @@
 #include "appserver/rpc/RpcEndpoint.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "appserver/observe/CurrentCall.h"
 #include "appserver/rpc/CallReader.h"
 #include "appserver/rpc/Refusal.h"
 #include "host/data/FieldTypes.h"
@@ -82,7 +84,10 @@ RpcReply RpcEndpoint::handle(QByteArrayView body, const QString& operatorCode,
   QByteArray answers = "[";
   for (const RpcCall& call : calls.calls) {
     RpcReply one;
+    QElapsedTimer timer;
+    timer.start();
     const QByteArray answer = answerCall(call, operatorCode, one, nullptr);
+    observe::noteCallAnswered(one.method, one.outcome, double(timer.nsecsElapsed()) / 1e9);
     if (answer.isEmpty()) continue;
     if (answers.size() > 1) answers += ',';
     answers += answer;

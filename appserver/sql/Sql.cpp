@@ -1,10 +1,12 @@
 #include "appserver/sql/Sql.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <mutex>
 
+#include "appserver/observe/CurrentCall.h"
 #include "appserver/sql/DatabaseFailure.h"
 #include "appserver/sql/FirebirdBackend.h"
 #include "appserver/sql/QtSqlBackend.h"
@@ -99,7 +101,12 @@ void Sql::inTransaction(const std::function<void()>& work) {
   WriterQueue* const writer = backend_->writer();
   for (int attempt = 1;; ++attempt) {
     std::unique_lock<WriterQueue> writing;
-    if (writer) writing = std::unique_lock(*writer);
+    if (writer) {
+      QElapsedTimer waiting;
+      waiting.start();
+      writing = std::unique_lock(*writer);
+      observe::noteWriterWait(double(waiting.nsecsElapsed()) / 1e9);
+    }
     bool begun = false;
     try {
       backend_->begin();

@@ -1,7 +1,9 @@
 // Round trips, the large list and concurrent confirms against the application server on
 // loopback, next to a bare HTTP echo on the same server library.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <httplib.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +13,8 @@
 #include <QSqlDatabase>
 
 #include "appserver/module/SoliSupriModule.h"
+#include "appserver/observe/CallLog.h"
+#include "appserver/observe/Metrics.h"
 #include "appserver/rpc/RpcEndpoint.h"
 #include "appserver/sql/ThreadDatabase.h"
 #include "bench/Smoke.h"
@@ -447,5 +451,85 @@ BENCHMARK(BM_ConcurrentConfirms)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The call log goes to standard error: to /dev/null while a benchmark of it runs.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDERR_FILENO);
+    close(null);
+  }
+  ~QuietStandardError() {
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
+// getItens of 20 lines as raw HTTP with the call log off and on: what observing a call costs.
+void getItens20Lines(benchmark::State& state, bool logged) {
+  httplib::Client client("127.0.0.1", server().port());
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+  const httplib::Headers headers = signedIn();
+  const QuietStandardError quiet;
+  QLoggingCategory::setFilterRules(logged ? "rqm.appserver.info=true" : "rqm.appserver.info=false");
+  const std::string body =
+      R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000001"]})";
+  // Warm: the connection, SQLite's pages and statements, the allocator.
+  for (int i = 0; i < 500; ++i)
+    client.Post("/rpc/Rqm00500.rdmSoliSupri", headers, body, "application/json");
+  for (auto _ : state) {
+    auto answer = client.Post("/rpc/Rqm00500.rdmSoliSupri", headers, body, "application/json");
+    if (!answer || answer->status != 200) state.SkipWithError("call failed");
+    benchmark::DoNotOptimize(answer->body.size());
+  }
+  QLoggingCategory::setFilterRules("rqm.appserver.info=false");
+}
+
+void BM_GetItens20LinesLogOff(benchmark::State& state) {
+  getItens20Lines(state, false);
+}
+BENCHMARK(BM_GetItens20LinesLogOff)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_GetItens20LinesLogOn(benchmark::State& state) {
+  getItens20Lines(state, true);
+}
+BENCHMARK(BM_GetItens20LinesLogOn)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// What a call's observation adds, alone: the counter and histogram, the log line, its write.
+void BM_CountAndLogOneCall(benchmark::State& state) {
+  const QuietStandardError quiet;
+  rqm::appserver::observe::Metrics metrics({"GetFiltroSoliSupri", "getItens", "SetSoliSupri",
+                                            "ConfirmaSoli", "EnviaEmail", "getProposta",
+                                            "SetItens"});
+  const QString method = QStringLiteral("getItens"), outcome = QStringLiteral("ok");
+  for (auto _ : state) {
+    metrics.callFinished(method, outcome, 0.0012);
+    rqm::appserver::observe::writeLine(
+        rqm::appserver::observe::callLine({QDateTime::currentDateTimeUtc(),
+                                           method,
+                                           QStringLiteral("ANA"),
+                                           outcome,
+                                           1,
+                                           QStringLiteral("server:8210"),
+                                           {}}));
+  }
+}
+BENCHMARK(BM_CountAndLogOneCall)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

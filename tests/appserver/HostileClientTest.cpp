@@ -30,6 +30,14 @@ QByteArray chunkedHead(const QByteArray& session) {
          session + "\r\n";
 }
 
+// The bytes the server holds for bodies and queued answers, once the connections that just
+// ended have let go of theirs (a closed connection's last handler runs a moment after).
+std::size_t heldOnceSettled(TestServer& server) {
+  for (int i = 0; i < 100 && server.server().bodyBytesHeld() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return server.server().bodyBytesHeld();
+}
+
 QByteArray statusOf(const QByteArray& answer) {
   return answer.left(answer.indexOf("\r\n"));
 }
@@ -71,7 +79,7 @@ TEST(EveryByteCounts, ChunkExtensionsAndTrailersHaveLimits) {
                                                           : "Payload Too Large"))
         << c.what;
   }
-  EXPECT_EQ(server.server().bodyBytesHeld(), 0u);
+  EXPECT_EQ(heldOnceSettled(server), 0u);
 }
 
 TEST(EveryByteCounts, ACallWithoutASessionIsRefusedBeforeItsBody) {
@@ -84,7 +92,7 @@ TEST(EveryByteCounts, ACallWithoutASessionIsRefusedBeforeItsBody) {
   const QByteArray answer = client.readUntilClosed(2000);
   EXPECT_TRUE(answer.startsWith("HTTP/1.1 401")) << answer.left(200).toStdString();
   EXPECT_TRUE(answer.contains("-32010"));
-  EXPECT_EQ(server.server().bodyBytesHeld(), 0u);
+  EXPECT_EQ(heldOnceSettled(server), 0u);
 
   // A sign-in's body is small: a larger one is refused as soon as it is announced.
   RawClient signIn(server.port());
@@ -129,7 +137,7 @@ TEST(EveryByteCounts, BodiesAcrossConnectionsStayWithinTheBudget) {
   second.send(QByteArray(200 * 1024, ' '));
   EXPECT_TRUE(first.readAnswer(3000).startsWith("HTTP/1.1 200"));
   EXPECT_TRUE(second.readAnswer(3000).startsWith("HTTP/1.1 200"));
-  EXPECT_EQ(server.server().bodyBytesHeld(), 0u);
+  EXPECT_EQ(heldOnceSettled(server), 0u);
 }
 
 TEST(EveryByteCounts, HeadIsAnsweredWhereGetIs) {
@@ -317,6 +325,31 @@ TEST(BigNumbers, IdsKeepTheirDigitsHoweverLarge) {
     const QByteArray text = QByteArray::fromStdString(answer->body);
     EXPECT_TRUE(text.startsWith(R"({"jsonrpc":"2.0","id":)" + id + R"(,"result")"))
         << text.left(100).toStdString();
+  }
+}
+
+TEST(BoundedMemory, AShortReadsLongAnswerCountsAgainstTheBudget) {
+  // getItens runs on its connection's loop; its answer, queued whole there, is counted.
+  for (const qsizetype budget : {qsizetype(256 * 1024), qsizetype(64 * 1024 * 1024)}) {
+    TestServer server(Storage::Sqlite,
+                      [&](appserver::ServerOptions& o) { o.bodyBudgetBytes = budget; });
+    server.addRequest("0001", "0000000009", "P", "ANA", "F0001");
+    server.db().transaction();
+    for (int line = 1; line <= 20000; ++line)
+      server.addItem("0001", "0000000009", QStringLiteral("%1").arg(line, 10, 10, QLatin1Char('0')),
+                     line, 1.5);
+    server.db().commit();
+    RawClient client(server.port());
+    client.send(postRequest(
+        server.port(),
+        R"({"jsonrpc":"2.0","id":1,"method":"getItens","params":["0001","0000000009"]})"));
+    const QByteArray answer = client.readUntilClosed(1500);
+    // Whole only when the budget holds it; otherwise broken off, never short.
+    if (budget > 256 * 1024) {
+      EXPECT_GT(answer.size(), 1024 * 1024);
+    }
+    EXPECT_EQ(answer.endsWith("\r\n0\r\n\r\n"), budget > 256 * 1024) << budget;
+    EXPECT_EQ(heldOnceSettled(server), 0u);
   }
 }
 

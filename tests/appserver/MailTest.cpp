@@ -109,6 +109,7 @@ TEST(MailTest, NoticeGoesThroughTheSmtpRelay) {
   TestServer server(Storage::Sqlite, [&](appserver::ServerOptions& o) {
     o.mail.smtpHost = "127.0.0.1";
     o.mail.smtpPort = relayPort;
+    o.mail.security = appserver::SmtpSecurity::None;
     o.mail.alwaysTo = {"compras@example.com"};
   });
   server.addRequest("0001", "0000000007", "P", "ANA", "F0001");

@@ -1,5 +1,6 @@
 # Fails when a room of the application server reaches a room further along a call's way: http/
-# knows no other room, rpc/ no module or sign-in, sql/ neither JSON-RPC, sign-in nor the module;
+# knows no other room, rpc/ no module or sign-in, sql/ neither JSON-RPC, sign-in nor the module,
+# observe/ and service/ (which every room may use) none;
 # and when db/ (the module's tables) includes anything of the server.
 set(bad "")
 function(check room forbidden)
@@ -14,6 +15,8 @@ endfunction()
 check(http "rpc|access|sql|module")
 check(rpc "access|module")
 check(sql "rpc|access|module")
+check(observe "http|rpc|access|sql|module|service")
+check(service "http|rpc|access|sql|module|observe")
 file(GLOB_RECURSE db_files ${ROOT}/db/*.h ${ROOT}/db/*.cpp)
 foreach(f ${db_files})
   file(STRINGS ${f} lines REGEX "#include[ \t]*\"appserver/")

@@ -1,5 +1,8 @@
 // Requests created, changed, confirmed, cancelled and deleted through the screen, against the
 // real server; refusals injected in the database leave nothing half-applied.
+#include <QLocale>
+#include <QScopeGuard>
+
 #include "tests/screen/EditingFixture.h"
 
 namespace rqm::test {
@@ -61,6 +64,41 @@ TEST_F(Operations, ANewRequestIsStoredWithItsLinesAndBecomesCurrent) {
   EXPECT_FALSE(f->sbtConfirmar->Enabled());
   EXPECT_TRUE(f->sbtIncluir->Enabled());
   EXPECT_FALSE(ui.busyShown());
+}
+
+// "Valor Total" is the request's approved value, which the approval fills on the server: the
+// lines' sum never reaches it from the screen, neither on a new request nor on changed lines.
+TEST_F(Operations, TheTotalFieldShowsTheApprovedValueAndNotTheSumOfTheLines) {
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+  open();
+  startValidRequest();
+  addLine("0000000001", "0101001", 2, 120);
+  ASSERT_EQ(f->cdsItensVRTOTAL->AsFloat(), 240.0);
+  ASSERT_TRUE(f->UserShortCut("Ctrl+G"));
+  ASSERT_EQ(f->cdsSoliSupriNRSOLISUPRI->AsString(), "0000000001");
+  EXPECT_EQ(scalar("SELECT VRTOTAL FROM ITEMSOLISUPRI").toDouble(), 240.0);
+  EXPECT_EQ(stored("VRAPROVADOSUP", "0000000001").toDouble(), 0.0);
+  EXPECT_EQ(f->dbeVrTotal->Text(), "0,00");
+
+  // Approved behind the screen: the refresh brings the server's value.
+  exec("UPDATE SOLISUPRI SET VRAPROVADOSUP = 240");
+  ASSERT_TRUE(f->sbtVerificar->UserClick());
+  EXPECT_EQ(f->dbeVrTotal->Text(), "240,00");
+
+  // Changed lines of a stored request leave its approved value as the server keeps it.
+  ASSERT_TRUE(f->Dispatch([&] {
+    f->cdsItens->Edit();
+    f->cdsItensQTPRODSOLISUP->SetAsFloat(5);
+    f->cdsItens->Post();
+  }));
+  addLine("0000000002", "0101002", 1, 50, 350);
+  ASSERT_TRUE(f->UserShortCut("Ctrl+G"));
+  EXPECT_EQ(f->cdsItens->ChangeCount(), 0);
+  EXPECT_EQ(scalar("SELECT SUM(VRTOTAL) FROM ITEMSOLISUPRI").toDouble(), 650.0);
+  EXPECT_EQ(stored("VRAPROVADOSUP", "0000000001").toDouble(), 240.0);
+  EXPECT_EQ(f->dbeVrTotal->Text(), "240,00");
 }
 
 TEST_F(Operations, AStoredRequestTheFilterExcludesLeavesTheCurrentOneWhereItWas) {
