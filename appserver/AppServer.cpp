@@ -12,6 +12,7 @@
 #include "appserver/access/CallGate.h"
 #include "appserver/access/SessionEndpoint.h"
 #include "appserver/http/HttpServer.h"
+#include "appserver/module/ConfirmKeys.h"
 #include "appserver/module/SoliSupriModule.h"
 #include "appserver/observe/CallLog.h"
 #include "appserver/observe/CurrentCall.h"
@@ -321,6 +322,9 @@ void AppServer::start() {
   d.module = std::make_unique<SoliSupriModule>(d.options, *d.database);
   d.endpoint = std::make_unique<RpcEndpoint>(d.module->methods());
   d.sessions = std::make_unique<SessionEndpoint>(d.options, *d.database);
+  d.sessions->alsoPrune([&options = d.options](Sql& sql, qint64 now) {
+    ConfirmKeys(sql, now).prune(options.access.confirmKeyDays);
+  });
   d.gate = std::make_unique<CallGate>(d.options, *d.database, *d.sessions);
   d.rpcPath = "/rpc/" + kSoliSupriModule.toStdString();
   d.metrics.setConnectionCount([&d] { return d.http ? d.http->connections() : 0; });

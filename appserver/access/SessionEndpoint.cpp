@@ -7,7 +7,6 @@
 
 #include "appserver/access/Passwords.h"
 #include "appserver/access/Sessions.h"
-#include "appserver/module/ConfirmKeys.h"
 #include "appserver/rpc/Refusal.h"
 #include "appserver/rpc/RpcEndpoint.h"
 
@@ -42,9 +41,9 @@ void SessionEndpoint::pruneWhenDue(Sql& sql, qint64 now) {
   if (!lastPrune_.compare_exchange_strong(last, now)) return;  // another thread does it
   try {
     Sessions(sql, options_.access, now).prune();
-    ConfirmKeys(sql, now).prune(options_.access.confirmKeyDays);
+    if (housekeeping_) housekeeping_(sql, now);
   } catch (const DatabaseFailure& e) {
-    qCWarning(lcAppServer).noquote() << "pruning sessions and keys failed:" << e.Message();
+    qCWarning(lcAppServer).noquote() << "pruning sessions failed:" << e.Message();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -59,6 +60,11 @@ class SessionEndpoint {
   // The caller's address: the peer's, or the X-Real-IP a trusted proxy passes on.
   QString callerAddress(const QString& peer, const QString& realIpHeader) const;
 
+  // What else expires with the sessions, pruned with them now and then (the server adds the
+  // module's old confirm keys). Set before the first call.
+  using Housekeeping = std::function<void(class Sql& sql, qint64 now)>;
+  void alsoPrune(Housekeeping housekeeping) { housekeeping_ = std::move(housekeeping); }
+
  private:
   class Sql threadSql() const;
   void pruneWhenDue(class Sql& sql, qint64 now);
@@ -71,6 +77,7 @@ class SessionEndpoint {
   AddressRate signInRate_;
   std::atomic<qint64> lastRateWarning_{0};
   std::atomic<qint64> lastPrune_{0};
+  Housekeeping housekeeping_;
   struct Checked {
     QString operatorCode;
     qint64 at = 0;

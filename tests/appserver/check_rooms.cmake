@@ -1,6 +1,6 @@
 # Fails when a room of the application server reaches a room further along a call's way: http/
-# knows no other room, rpc/ no module or sign-in, sql/ neither JSON-RPC, sign-in nor the module,
-# observe/ and service/ (which every room may use) none;
+# knows no other room, rpc/ no module or sign-in, access/ no module, sql/ neither JSON-RPC,
+# sign-in nor the module, observe/ and service/ (which every room may use) none;
 # and when db/ (the module's tables) includes anything of the server.
 set(bad "")
 function(check room forbidden)
@@ -14,6 +14,7 @@ function(check room forbidden)
 endfunction()
 check(http "rpc|access|sql|module")
 check(rpc "access|module")
+check(access "module")
 check(sql "rpc|access|module")
 check(observe "http|rpc|access|sql|module|service")
 check(service "http|rpc|access|sql|module|observe")
