@@ -17,6 +17,12 @@ if [[ "${CI:-}" == true ]]; then
   ctest --test-dir build/asan-data -j"$(nproc)" --output-on-failure
 fi
 
+# In CI the benchmarks are also built without the tests: none may lean on a test library.
+if [[ "${CI:-}" == true ]]; then
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench -j"$(nproc)"
+fi
+
 preset=${RQM_PRESET:-default}
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"

@@ -2,10 +2,12 @@
 // per connection, reads in one shared read-only transaction, writing transactions that nest.
 #pragma once
 
-#include "appserver/sql/FirebirdStatements.h"
 #include "appserver/sql/SqlBackend.h"
+#include "host/db/FirebirdStatements.h"
 
 namespace rqm::appserver {
+
+namespace firebird = db::firebird;
 
 class FirebirdBackend : public SqlBackend {
  public:

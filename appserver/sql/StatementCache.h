@@ -5,11 +5,13 @@
 #include <QSqlDatabase>
 #include <memory>
 
-#include "appserver/sql/FirebirdStatements.h"
 #include "appserver/sql/SqlBackend.h"
 #include "appserver/sql/SqliteReader.h"
+#include "host/db/FirebirdStatements.h"
 
 namespace rqm::appserver {
+
+namespace firebird = db::firebird;
 
 class StatementCache {
  public:

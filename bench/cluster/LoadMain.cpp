@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "tests/appserver/ClusterLoad.h"
+#include "support/ClusterLoad.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "appserver/access/SessionEndpoint.h"
 #include "appserver/sql/ThreadDatabase.h"
-#include "tests/appserver/TestServer.h"
+#include "support/TestServer.h"
 
 namespace {
 

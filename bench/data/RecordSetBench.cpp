@@ -6,11 +6,13 @@
 
 #include <QJsonDocument>
 
+#include "bench/Ratios.h"
+#include "bench/Smoke.h"
 #include "host/data/TClientDataSet.h"
 
 namespace {
 
-constexpr int rowCount = 100'000;
+const int rowCount = rqm::bench::sized(100000, 200);
 
 struct Column {
   const char* name;
@@ -135,7 +137,29 @@ void BM_DataOfRecordSet(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_LoadIntoRecordSet)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_DataOfRecordSet)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_MAIN();
+// Repeated and interleaved, so that a change of load on the machine touches both sides.
+BENCHMARK(BM_BareJsonParse)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(rqm::bench::minTime(0.5))
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadIntoRecordSet)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(rqm::bench::minTime(0.5))
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DataOfRecordSet)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(rqm::bench::minTime(0.5))
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  rqm::bench::RatioReporter reporter(
+      {{"BM_LoadIntoRecordSet", "BM_BareJsonParse", "<= 1.0x"},
+       {"BM_DataOfRecordSet", "BM_BareJsonParse", "none; the packet written again"}});
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -13,9 +13,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/Ratios.h"
+#include "bench/Smoke.h"
 #include "db/LargeDataSet.h"
 #include "db/Schema.h"
 #include "host/data/Exceptions.h"
+#include "host/db/FirebirdStatements.h"
 #include "host/db/StatementParameters.h"
 #include "host/db/dtmDBGeral.h"
 #include "screen/SoliSupriQueries.h"
@@ -24,7 +27,7 @@ using rqm::db::Dialect;
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = rqm::bench::sized(100000, 970);
 constexpr int kNumbersUsed = 97;  // registration numbers cycled through by the check
 
 // A database with the demo data and the large data set.
@@ -108,6 +111,29 @@ void registrationCheckBare(benchmark::State& state, dtmDBGeral* db) {
   }
 }
 
+// On Firebird, the same point query through the client interface: prepared once, run in one
+// read-only read-committed transaction kept open, every column read. The floor of the lookup
+// component, which runs so; the Qt driver's bare query above also starts and ends a
+// transaction per run.
+void registrationCheckBareClientInterface(benchmark::State& state, dtmDBGeral* db) {
+  QSqlDatabase connection = db->Database();
+  rqm::db::firebird::Connection statements(connection);
+  const QString text = rqm::db::toPositional(indexedText(db)).text;
+  int64_t i = 0;
+  for (auto _ : state) {
+    rqm::db::firebird::Cursor rows = statements.run(text, {number(i++)});
+    int64_t found = 0;
+    while (rows.next()) {
+      for (int c = 0; c < 5; ++c) {
+        const QVariant value = rows.value(c);
+        benchmark::DoNotOptimize(value.isNull() ? QString() : value.toString());
+      }
+      ++found;
+    }
+    if (found != 1) state.SkipWithError("number not found");
+  }
+}
+
 void supplierListComponent(benchmark::State& state, dtmDBGeral* db) {
   TSoliSupriQueries queries(db);
   TADOIBQuery& q = queries.qryFornecedor;
@@ -138,11 +164,16 @@ void registerAll(const char* dialect, dtmDBGeral* db) {
                            {"RegistrationCheck/AnyValueText", registrationCheckAnyValueText},
                            {"SupplierList/Component", supplierListComponent},
                            {"SupplierList/Bare", supplierListBare}};
-  for (const Entry& e : entries)
+  const auto add = [&](const Entry& e) {
     benchmark::RegisterBenchmark((std::string(dialect) + "/" + e.name).c_str(), e.run, db)
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(7)
+        ->Repetitions(rqm::bench::repetitions(7))
         ->ReportAggregatesOnly(true);
+  };
+  for (const Entry& e : entries)
+    add(e);
+  if (db->Dialect() == Dialect::InterBase)
+    add({"RegistrationCheck/BareClientInterface", registrationCheckBareClientInterface});
 }
 
 }  // namespace
@@ -163,7 +194,17 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr, "RQM_BENCH_FIREBIRD_URL is not set: SQLite only\n");
     }
-    benchmark::RunSpecifiedBenchmarks();
+    std::vector<rqm::bench::RatioReporter::Ratio> ratios;
+    for (const char* dialect : {"Sqlite", "Firebird"}) {
+      const std::string d = dialect;
+      ratios.push_back(
+          {d + "/RegistrationCheck/Component", d + "/RegistrationCheck/Bare", "<= 1.2x"});
+      ratios.push_back({d + "/RegistrationCheck/Component",
+                        d + "/RegistrationCheck/BareClientInterface", "<= 1.2x"});
+      ratios.push_back({d + "/SupplierList/Component", d + "/SupplierList/Bare", "none"});
+    }
+    rqm::bench::RatioReporter reporter(std::move(ratios));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
   } catch (const Exception& e) {
     std::fprintf(stderr, "db_bench: %s\n", qPrintable(e.Message()));

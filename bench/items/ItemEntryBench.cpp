@@ -39,6 +39,7 @@ class Session {
     server_->start();
     Ambiente::Settings settings;
     settings.operador = QStringLiteral("ADMIN");
+    settings.senha = QStringLiteral("admin-demo");  // the demo database's password of ADMIN
     settings.webPort = server_->port();
     Ambiente::Configure(settings);
     CriaSoliSupri();

@@ -5,13 +5,14 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include "bench/Smoke.h"
 #include "host/forms/UserInterfacePort.h"
 #include "host/services/Ambiente.h"
 #include "host/services/ScriptedUserInterface.h"
 #include "screen/SoliSupriServer.h"
-#include "tests/appserver/TestServer.h"
-#include "tests/harness/RpcProxy.h"
-#include "tests/harness/ScreenDatabase.h"
+#include "support/RpcProxy.h"
+#include "support/ScreenDatabase.h"
+#include "support/TestServer.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ TestServer& server() {
 void getItensThrough(benchmark::State& state, int port) {
   Ambiente::Settings settings;
   settings.operador = QStringLiteral("ANA");
+  settings.senha = TestServer::password(settings.operador);
   settings.webPort = port;
   Ambiente::Configure(settings);
   TSoliSupriServer remote;
@@ -49,7 +51,7 @@ void BM_GetItensDirect(benchmark::State& state) {
   getItensThrough(state, server().port());
 }
 BENCHMARK(BM_GetItensDirect)
-    ->Repetitions(5)
+    ->Repetitions(rqm::bench::repetitions(5))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -58,7 +60,7 @@ void BM_GetItensThroughTheTestProxy(benchmark::State& state) {
   getItensThrough(state, proxy.port());
 }
 BENCHMARK(BM_GetItensThroughTheTestProxy)
-    ->Repetitions(5)
+    ->Repetitions(rqm::bench::repetitions(5))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -71,7 +73,7 @@ void BM_FreshSqliteDemoDatabase(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FreshSqliteDemoDatabase)
-    ->Repetitions(3)
+    ->Repetitions(rqm::bench::repetitions(3))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 

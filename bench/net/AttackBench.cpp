@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/appserver/RawClient.h"
-#include "tests/appserver/RawHttp.h"
-#include "tests/appserver/TestServer.h"
+#include "support/RawClient.h"
+#include "support/RawHttp.h"
+#include "support/TestServer.h"
 
 namespace {
 

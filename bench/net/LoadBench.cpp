@@ -32,7 +32,7 @@
 #include "host/data/TClientDataSet.h"
 #include "host/db/SqlConnection.h"
 #include "host/net/WireReader.h"
-#include "tests/appserver/RawClient.h"
+#include "support/RawClient.h"
 
 namespace {
 

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 
@@ -14,12 +17,15 @@
 #include "appserver/observe/Metrics.h"
 #include "appserver/rpc/RpcEndpoint.h"
 #include "appserver/sql/ThreadDatabase.h"
+#include "bench/Smoke.h"
+#include "host/data/JsonText.h"
 #include "host/forms/UserInterfacePort.h"
 #include "host/net/WireReader.h"
+#include "host/net/WireValue.h"
 #include "host/services/Ambiente.h"
 #include "host/services/ScriptedUserInterface.h"
 #include "screen/SoliSupriServer.h"
-#include "tests/appserver/ClientScreen.h"
+#include "support/ClientScreen.h"
 
 namespace {
 
@@ -32,6 +38,10 @@ void installUserInterface() {
   rqm::setUserInterface(&ui);
 }
 
+int listedRequests() {
+  return rqm::bench::sized(10000, 20);
+}
+
 // One server for every benchmark: 20 lines on request 0001/0000000001 and 10,000 requests that
 // ANA raised, so that she sees all of them.
 TestServer& server() {
@@ -40,7 +50,7 @@ TestServer& server() {
     auto* s = new TestServer(rqm::testing::Storage::Sqlite,
                              [](rqm::appserver::ServerOptions& o) { o.keepAliveSeconds = 30; });
     s->db().transaction();
-    for (int n = 1; n <= 10000; ++n)
+    for (int n = 1; n <= listedRequests(); ++n)
       s->addRequest("0001", QString::number(n).rightJustified(10, '0'), n % 4 ? "P" : "A", "ANA",
                     n % 2 ? "F0001" : "F0002", "001", "2026-11-20");
     for (int line = 1; line <= 20; ++line)
@@ -107,7 +117,10 @@ void BM_BareEcho(benchmark::State& state) {
     benchmark::DoNotOptimize(answer->body.size());
   }
 }
-BENCHMARK(BM_BareEcho)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareEcho)
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // getItens of the empty key (no statement, an empty packet) as raw HTTP: the fixed cost of a call.
 void BM_GetItensEmptyKeyRawHttp(benchmark::State& state) {
@@ -122,7 +135,7 @@ void BM_GetItensEmptyKeyRawHttp(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetItensEmptyKeyRawHttp)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -138,7 +151,7 @@ void BM_GetItens20LinesInProcess(benchmark::State& state) {
     benchmark::DoNotOptimize(endpoint.handle(body, "ANA").body.size());
 }
 BENCHMARK(BM_GetItens20LinesInProcess)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -153,9 +166,67 @@ void BM_GetItensEmptyKeyInProcess(benchmark::State& state) {
     benchmark::DoNotOptimize(endpoint.handle(body, "ANA").body.size());
 }
 BENCHMARK(BM_GetItensEmptyKeyInProcess)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
+
+// A call's message as the client writes it, beside the same message made through a JSON
+// document as the client made it before: getItens's two keys, and a confirm-like call whose
+// second argument is a packet of 20 item lines.
+QVariantList confirmArguments() {
+  RecordPacket lines;
+  lines.fields = rqm::appserver::itemFields();
+  for (int line = 1; line <= 20; ++line) {
+    QVariantList values;
+    for (const rqm::FieldDef& field : lines.fields)
+      values.append(field.type == TFieldType::ftString
+                        ? QVariant(QString::number(line).rightJustified(field.size, '0'))
+                        : QVariant(line * 1.5));
+    lines.rows.append(rqm::Row::fromValues(lines.fields, values));
+  }
+  return {QVariant(), QVariant::fromValue(lines)};
+}
+
+QByteArray messageByJsonDocument(const QString& method, const QVariantList& arguments) {
+  QJsonArray params;
+  for (const QVariant& argument : arguments)
+    params.append(rqm::net::toWire(argument));
+  const QJsonObject call{{"jsonrpc", "2.0"}, {"id", 1.0}, {"method", method}, {"params", params}};
+  return QJsonDocument(call).toJson(QJsonDocument::Compact);
+}
+
+QByteArray messageWritten(const QString& method, const QVariantList& arguments) {
+  QByteArray out = R"({"id":1,"jsonrpc":"2.0","method":)";
+  rqm::appendJsonString(out, method.toUtf8());
+  out.append(R"(,"params":[)");
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    if (i) out.append(',');
+    rqm::net::appendWire(out, arguments[i]);
+  }
+  out.append("]}");
+  return out;
+}
+
+void BM_CallMessage(benchmark::State& state, bool written, bool confirm) {
+  const QVariantList arguments =
+      confirm ? confirmArguments() : QVariantList{QString("0001"), QString("0000000001")};
+  const QString method = confirm ? "ConfirmaSoli" : "getItens";
+  for (auto _ : state)
+    benchmark::DoNotOptimize(written ? messageWritten(method, arguments)
+                                     : messageByJsonDocument(method, arguments));
+}
+BENCHMARK_CAPTURE(BM_CallMessage, getItensByJsonDocument, false, false)
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_CallMessage, getItensWritten, true, false)
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_CallMessage, confirmByJsonDocument, false, true)
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_CallMessage, confirmWritten, true, true)
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true);
 
 // getItens of 20 lines as raw HTTP: the server's share of the round trip.
 void BM_GetItens20LinesRawHttp(benchmark::State& state) {
@@ -171,7 +242,7 @@ void BM_GetItens20LinesRawHttp(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetItens20LinesRawHttp)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -191,7 +262,7 @@ void BM_GetItens20LinesClientDecode(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetItens20LinesClientDecode)
-    ->Repetitions(3)
+    ->Repetitions(rqm::bench::repetitions(3))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -202,7 +273,52 @@ void BM_GetItens20LinesConnectionOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(connection->AppServer().Call("getItens", {"0001", "0000000001"}));
 }
 BENCHMARK(BM_GetItens20LinesConnectionOnly)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// The client's transport as it was, on cpp-httplib, to set the lean keep-alive path beside it
+// in one run.
+class HttplibTransport : public rqm::net::RpcTransport {
+ public:
+  explicit HttplibTransport(const rqm::net::TransportSettings& s)
+      : path_(s.path.toStdString()), client_(s.host.toStdString(), s.port) {
+    client_.set_keep_alive(true);
+    client_.set_tcp_nodelay(true);
+  }
+  QByteArray post(const QByteArray& body, const QString& operatorCode) override {
+    httplib::Headers headers{{"X-Rqm-Operator", operatorCode.toStdString()}};
+    if (!session_.empty()) headers.emplace("X-Rqm-Session", session_);
+    return bodyOf(
+        client_.Post(path_, headers, body.constData(), size_t(body.size()), "application/json"));
+  }
+  void probe() override { bodyOf(client_.Get("/health")); }
+  QByteArray signIn(const QByteArray& body) override {
+    return bodyOf(
+        client_.Post("/session", body.constData(), size_t(body.size()), "application/json"));
+  }
+  void setSession(const QString& session) override { session_ = session.toStdString(); }
+
+ private:
+  static QByteArray bodyOf(const httplib::Result& answer) {
+    if (!answer) throw rqm::net::NoAnswer(QStringLiteral("no answer"));
+    return QByteArray(answer->body.data(), qsizetype(answer->body.size()));
+  }
+  std::string path_, session_;
+  httplib::Client client_;
+};
+
+// The same, the connection's transport on cpp-httplib.
+void BM_GetItens20LinesConnectionOnlyHttplib(benchmark::State& state) {
+  auto connection = server().connect("ANA");
+  connection->Transport = [](const rqm::net::TransportSettings& s) {
+    return std::make_unique<HttplibTransport>(s);
+  };
+  for (auto _ : state)
+    benchmark::DoNotOptimize(connection->AppServer().Call("getItens", {"0001", "0000000001"}));
+}
+BENCHMARK(BM_GetItens20LinesConnectionOnlyHttplib)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -228,7 +344,7 @@ void BM_GetItens20Lines(benchmark::State& state) {
   getItensLoop(state, "0001", "0000000001", 20);
 }
 BENCHMARK(BM_GetItens20Lines)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -237,7 +353,7 @@ void BM_GetItens200Lines(benchmark::State& state) {
   getItensLoop(state, "0002", "0000000001", 200);
 }
 BENCHMARK(BM_GetItens200Lines)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -277,14 +393,14 @@ void BM_NginxFloor20Lines(benchmark::State& state) {
   nginxFloor(state, "0001", "items20.json");
 }
 BENCHMARK(BM_NginxFloor20Lines)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 void BM_NginxFloor200Lines(benchmark::State& state) {
   nginxFloor(state, "0002", "items200.json");
 }
 BENCHMARK(BM_NginxFloor200Lines)
-    ->Repetitions(7)
+    ->Repetitions(rqm::bench::repetitions(7))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -302,11 +418,13 @@ void BM_List10000Requests(benchmark::State& state) {
   for (auto _ : state) {
     QString types, suppliers, situations;
     remote.GetFiltroSoliSupri(types, suppliers, situations, {}, {}, "ANA", sets.requests);
-    if (sets.requests.RecordCount() != 10000) state.SkipWithError("not 10,000 requests");
+    // Hers on branch 0001 and the one of 200 lines.
+    if (sets.requests.RecordCount() != listedRequests() + 1)
+      state.SkipWithError("not every request");
   }
 }
 BENCHMARK(BM_List10000Requests)
-    ->Repetitions(5)
+    ->Repetitions(rqm::bench::repetitions(5))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
@@ -329,7 +447,7 @@ void BM_ConcurrentConfirms(benchmark::State& state) {
 BENCHMARK(BM_ConcurrentConfirms)
     ->Threads(8)
     ->UseRealTime()
-    ->MinTime(2.0)
+    ->MinTime(rqm::bench::minTime(2.0))
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -54,7 +54,8 @@ for _ in $(seq 50); do
 done
 
 RQM_NGINX_PORT=$port RQM_NGINX_ROOT="$work/root" "$bench" \
-  --benchmark_filter='BM_(GetItens20Lines|GetItens200Lines|NginxFloor20Lines|NginxFloor200Lines)(/|$)' \
+  --benchmark_filter='BM_(GetItens20Lines|GetItens200Lines|NginxFloor20Lines|NginxFloor200Lines|GetItens20LinesConnectionOnly|GetItens20LinesConnectionOnlyHttplib)(/|$)' \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_out="$work/out.json" --benchmark_out_format=json | grep -E "median|ERROR|error" || true
 
 python3 - "$work/out.json" <<'PY'
@@ -65,4 +66,9 @@ ours20, ours200 = median["BM_GetItens20Lines"], median["BM_GetItens200Lines"]
 floor20, floor200 = median["BM_NginxFloor20Lines"], median["BM_NginxFloor200Lines"]
 print(f"getItens of 20 lines into cdsItens: {ours20:.1f} us; nginx, same bytes: {floor20:.1f} us; ratio {ours20 / floor20:.2f}x (goal <= 2x)")
 print(f"each further line end to end: {(ours200 - ours20) / 180 * 1000:.0f} ns (goal <= 1500 ns); nginx: {(floor200 - floor20) / 180 * 1000:.0f} ns")
+lean, httplib = median.get("BM_GetItens20LinesConnectionOnly"), median.get("BM_GetItens20LinesConnectionOnlyHttplib")
+if lean and httplib:
+    cpu = {r["run_name"].split("/")[0]: r["cpu_time"] for r in runs if r.get("aggregate_name") == "median"}
+    lean_cpu, httplib_cpu = cpu["BM_GetItens20LinesConnectionOnly"], cpu["BM_GetItens20LinesConnectionOnlyHttplib"]
+    print(f"getItens of 20 lines through TNetConnection: {lean:.1f} us ({lean_cpu:.1f} us of the client's CPU); with the client on cpp-httplib: {httplib:.1f} us ({httplib_cpu:.1f} us); ratio {lean / httplib:.2f}x ({lean_cpu / httplib_cpu:.2f}x of CPU)")
 PY

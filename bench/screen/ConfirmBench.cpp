@@ -8,10 +8,16 @@
 // are recorded from the server's call log and printed once.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 #include <cstdio>
+#include <functional>
 
+#include "bench/Smoke.h"
 #include "filter/Cli_Rqm00501.h"
 #include "filter/TfrmFiltroSoliSupri.h"
 #include "host/db/dtmDBGeral.h"
@@ -20,14 +26,14 @@
 #include "host/services/ScriptedUserInterface.h"
 #include "screen/Cli_Rqm00500.h"
 #include "screen/TfrmSoliSupri.h"
-#include "tests/appserver/TestServer.h"
+#include "support/TestServer.h"
 
 namespace {
 
 using rqm::testing::TestServer;
 
 constexpr int kLines = 20;
-constexpr int kStoredRequests = 200;
+const int kStoredRequests = rqm::bench::sized(200, 5);
 
 QString productCode(int n) {
   return QStringLiteral("B%1").arg(n, 9, 10, QLatin1Char('0'));
@@ -65,25 +71,35 @@ TestServer& server() {
   return *instance;
 }
 
-// The calls the server answered, from its log of one line per call ("call <method> <n> ms"),
-// and the milliseconds the server spent on each.
-QStringList& callLog() {
-  static QStringList calls;
-  return calls;
-}
-QStringList& callTimes() {
-  static QStringList times;
-  return times;
-}
-
-void recordCalls(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (context.category && QLatin1String(context.category) == QLatin1String("rqm.appserver") &&
-      message.startsWith(QLatin1String("call "))) {
-    callLog().append(message.section(QLatin1Char(' '), 1, 1));
-    callTimes().append(message.section(QLatin1Char(' '), 1, 2));
-  } else if (type >= QtWarningMsg) {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+// The calls the server answers while `body` runs, in order, from its log of one line per call
+// on standard error (logfmt: "... method=<name> ... ms=<n> ..."), and the milliseconds the
+// server spent on each ("<name> <n>"). Standard error goes to a file meanwhile.
+struct RecordedCalls {
+  QStringList methods;
+  QStringList times;
+};
+RecordedCalls recordCalls(const std::function<void()>& body) {
+  QTemporaryFile log;
+  if (!log.open()) return {};
+  QLoggingCategory::setFilterRules(QStringLiteral("rqm.appserver.info=true"));
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  ::dup2(log.handle(), STDERR_FILENO);
+  body();
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  QLoggingCategory::setFilterRules(QStringLiteral("rqm.appserver.info=false"));
+  log.seek(0);
+  static const QRegularExpression call(QStringLiteral("method=(\\S+).* ms=(\\d+)"));
+  RecordedCalls recorded;
+  for (const QByteArray& line : log.readAll().split('\n')) {
+    const QRegularExpressionMatch m = call.match(QString::fromUtf8(line));
+    if (!m.hasMatch()) continue;
+    recorded.methods.append(m.captured(1));
+    recorded.times.append(m.captured(1) + u' ' + m.captured(2));
   }
+  return recorded;
 }
 
 // The screen, signed in as ANA and showing the list, with a person's scripted answers.
@@ -97,6 +113,7 @@ struct Session {
     Ambiente::Settings s;
     s.operador = QStringLiteral("ANA");
     s.nomeOperador = QStringLiteral("Ana Paula Souza");
+    s.senha = TestServer::password(s.operador);
     s.webPort = server().port();
     Ambiente::Configure(s);
     dtmDBGeral::OpenShared(server().options().databaseUrl);
@@ -127,6 +144,9 @@ struct Session {
     leaveWith(f->dbeCdFiliSolicitante, QStringLiteral("1"));
     leaveWith(f->dbeCdTipoSup, QStringLiteral("1"));
     leaveWith(f->dbeCdFornecedBene, QStringLiteral("12345678000195"));
+    // The type brings its products as default lines (the demo's three and the 20 above); the
+    // request's lines are the 20 typed below.
+    f->cdsItens->EmptyDataSet();
     for (int n = 1; n <= kLines; ++n) {
       f->cdsItens->Append();
       f->cdsItensCDPRODSOLISUP->SetAsString(productCode(n));
@@ -150,11 +170,8 @@ struct Session {
 void BM_ConfirmThroughTheScreen(benchmark::State& state) {
   Session session;
   TfrmSoliSupri& f = *session.f;
-  static bool printed = false;
   for (auto _ : state) {
     session.prepareNewRequest();
-    callLog().clear();
-    callTimes().clear();
     QElapsedTimer clock;
     clock.start();
     f.sbtConfirmar->UserClick();
@@ -164,11 +181,6 @@ void BM_ConfirmThroughTheScreen(benchmark::State& state) {
         f.cdsItens->RecordCount() != kLines) {
       state.SkipWithError("the confirm did not store the request");
       break;
-    }
-    if (!printed) {
-      std::fprintf(stderr, "calls of one confirm (server time): %s\n",
-                   qPrintable(callTimes().join(QStringLiteral(", "))));
-      printed = true;
     }
     Session::forgetConfirmed();
   }
@@ -189,9 +201,10 @@ void BM_ItsRemoteCallsBare(benchmark::State& state) {
     f.cdsSoliSupri->CancelUpdates();
     // The call sequence of one confirm through the screen.
     session.prepareNewRequest();
-    callLog().clear();
-    f.sbtConfirmar->UserClick();
-    calls = callLog();
+    const RecordedCalls recorded = recordCalls([&] { f.sbtConfirmar->UserClick(); });
+    calls = recorded.methods;
+    std::fprintf(stderr, "calls of one confirm (server ms): %s\n",
+                 qPrintable(recorded.times.join(QStringLiteral(", "))));
     Session::forgetConfirmed();
   }
   auto connection = server().connect(QStringLiteral("ANA"));
@@ -230,21 +243,19 @@ void BM_ItsRemoteCallsBare(benchmark::State& state) {
 BENCHMARK(BM_ConfirmThroughTheScreen)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(rqm::bench::repetitions(5))
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ItsRemoteCallsBare)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(rqm::bench::repetitions(5))
     ->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qInstallMessageHandler(recordCalls);
   benchmark::Initialize(&argc, argv);
   server();
-  QLoggingCategory::setFilterRules(QStringLiteral("rqm.appserver.info=true"));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

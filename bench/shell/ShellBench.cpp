@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPixmap>
 
+#include "bench/Smoke.h"
 #include "host/forms/TDBGrid.h"
 #include "host/forms/TForm.h"
 #include "host/net/TNetConnection.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kRows = 20000;
+const int kRows = rqm::bench::sized(20000, 200);
 
 class frmLista : public TForm {
  public:

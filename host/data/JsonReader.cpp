@@ -13,28 +13,9 @@ void JsonReader::fail(const QString& what) const {
                         .arg(what));
 }
 
-void JsonReader::skipSpace() {
-  while (pos_ < end_ && (*pos_ == ' ' || *pos_ == '\n' || *pos_ == '\r' || *pos_ == '\t'))
-    ++pos_;
-}
-
-char JsonReader::peek() {
-  skipSpace();
-  return pos_ < end_ ? *pos_ : '\0';
-}
-
-void JsonReader::expect(char c) {
-  if (peek() != c) {
-    if (pos_ >= end_) fail(QStringLiteral("unexpected end, expected '%1'").arg(QChar(c)));
-    fail(QStringLiteral("expected '%1'").arg(QChar(c)));
-  }
-  ++pos_;
-}
-
-bool JsonReader::consume(char c) {
-  if (peek() != c) return false;
-  ++pos_;
-  return true;
+void JsonReader::failExpecting(char c) const {
+  if (pos_ >= end_) fail(QStringLiteral("unexpected end, expected '%1'").arg(QChar(c)));
+  fail(QStringLiteral("expected '%1'").arg(QChar(c)));
 }
 
 void JsonReader::appendUtf8Checked(std::string& out, const char* from, const char* to) {

@@ -14,10 +14,25 @@ class JsonReader {
   explicit JsonReader(QByteArrayView json, const char* subject = "record packet")
       : begin_(json.data()), pos_(begin_), end_(begin_ + json.size()), subject_(subject) {}
 
-  void skipSpace();
-  char peek();  // after skipping blanks; '\0' at the end
-  void expect(char c);
-  bool consume(char c);  // after blanks: takes c when it is next
+  // The helpers below run for every token of a packet: inline, so that no call goes through
+  // the shared library's call table.
+  void skipSpace() {
+    while (pos_ < end_ && (*pos_ == ' ' || *pos_ == '\n' || *pos_ == '\r' || *pos_ == '\t'))
+      ++pos_;
+  }
+  char peek() {  // after skipping blanks; '\0' at the end
+    skipSpace();
+    return pos_ < end_ ? *pos_ : '\0';
+  }
+  void expect(char c) {
+    if (peek() != c) failExpecting(c);
+    ++pos_;
+  }
+  bool consume(char c) {  // after blanks: takes c when it is next
+    if (peek() != c) return false;
+    ++pos_;
+    return true;
+  }
   // Reads a string into `utf8` (unescaped, validated UTF-8).
   void readString(std::string& utf8);
   QString readString();
@@ -32,6 +47,7 @@ class JsonReader {
   [[noreturn]] void fail(const QString& what) const;
 
  private:
+  [[noreturn]] void failExpecting(char c) const;
   void readLiteral(const char* word);
   const char* scanNumber() const;
   void appendUtf8Checked(std::string& out, const char* from, const char* to);

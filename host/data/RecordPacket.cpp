@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "host/data/JsonReader.h"
+#include "host/data/JsonText.h"
 
 namespace {
 
@@ -324,41 +325,6 @@ class PacketReader {
 
 // ---- writing ----
 
-void appendEscaped(QByteArray& out, QByteArrayView utf8) {
-  out.append('"');
-  qsizetype run = 0;
-  for (qsizetype i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(utf8.data() + run, i - run);
-    run = i + 1;
-    switch (c) {
-      case '"':
-        out.append("\\\"");
-        break;
-      case '\\':
-        out.append("\\\\");
-        break;
-      case '\n':
-        out.append("\\n");
-        break;
-      case '\r':
-        out.append("\\r");
-        break;
-      case '\t':
-        out.append("\\t");
-        break;
-      default: {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", c);
-        out.append(buf);
-      }
-    }
-  }
-  out.append(utf8.data() + run, utf8.size() - run);
-  out.append('"');
-}
-
 char* writeDigits(char* p, int value, int width) {
   for (int i = width - 1; i >= 0; --i, value /= 10)
     p[i] = char('0' + value % 10);
@@ -506,7 +472,7 @@ void appendHead(QByteArray& out, const FieldDefs& fields, bool isDelta) {
   for (int i = 0; i < fields.size(); ++i) {
     if (i) out.append(',');
     out.append("{\"name\":");
-    appendEscaped(out, fields[i].name.toUtf8());
+    rqm::appendJsonString(out, fields[i].name.toUtf8());
     out.append(",\"type\":\"");
     out.append(rqm::fieldTypeName(fields[i].type));
     out.append('"');

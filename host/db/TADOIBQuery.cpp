@@ -4,12 +4,14 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "host/data/Exceptions.h"
 #include "host/data/Row.h"
+#include "host/db/FirebirdStatements.h"
 #include "host/db/SqlConnection.h"
 #include "host/db/StatementParameters.h"
 #include "host/db/dtmDBGeral.h"
@@ -22,6 +24,11 @@ struct TADOIBQuery::Impl {
   dtmDBGeral* preparedOn = nullptr;
   QString preparedText;
   QStringList positionalNames;
+  // What the prepared statement's first run told: the declared fields as a packet's and the
+  // statement's column of each; kept while the statement and the declarations stay.
+  QList<rqm::FieldDef> preparedFields;
+  std::vector<int> preparedColumns;
+  size_t preparedFieldCount = 0;
 
   void dropPrepared() {
     prepared.reset();
@@ -29,13 +36,25 @@ struct TADOIBQuery::Impl {
     preparedOn = nullptr;
     preparedText.clear();
     positionalNames.clear();
+    preparedFields.clear();
+    preparedColumns.clear();
   }
+  // On Firebird the connection keeps the statements prepared; here only the text's
+  // positional form, made once per text.
+  QString firebirdText;
+  rqm::db::PositionalStatement firebirdStatement;
+
   QSqlQuery& statement(dtmDBGeral* db, QSqlDatabase& connection, const QString& text);
   void bindParameters();
-  void declareColumnsOf(const QSqlRecord& record);
-  // The rows of the executed statement; `tooLongParameter` tells that Firebird refused a
-  // parameter as longer than its column, which gives no rows.
-  RecordPacket fetch(QSqlQuery& query, rqm::db::Dialect dialect, bool& tooLongParameter);
+  void declareColumn(const QString& name, const QMetaType& type);
+  // The declared fields as a packet's, each with the statement's column it reads;
+  // `columnOf` gives a column by name, -1 when the statement has none.
+  RecordPacket packetFields(const std::function<int(const QString&)>& columnOf,
+                            std::vector<int>& columns) const;
+  RecordPacket read(dtmDBGeral* db, const QString& text);
+  RecordPacket readFirebird(dtmDBGeral* db, const QString& text);
+  template <typename Rows>
+  static void addRows(RecordPacket& packet, const std::vector<int>& columns, Rows& rows);
 
   TADOIBQuery* owner = nullptr;
 };
@@ -63,11 +82,9 @@ TFieldType fieldTypeOf(const QMetaType& type) {
 
 // Firebird refuses a text parameter longer than the column it is compared with, where the other
 // databases just find no row; the lookups' answer is then "no row" on every database.
-bool isTextTooLongForColumn(rqm::db::Dialect dialect, const QSqlError& error) {
-  if (dialect != rqm::db::Dialect::InterBase) return false;
+bool isTextTooLongForColumn(const QSqlError& error) {
   const QString text = error.databaseText();
-  return error.nativeErrorCode() == u"-802" && text.contains(u"string right truncation") &&
-         text.contains(u"expected length");
+  return text.contains(u"string right truncation") && text.contains(u"expected length");
 }
 
 QVariant boundValue(const TADOIBParam* param) {
@@ -181,31 +198,25 @@ void TADOIBQuery::Impl::bindParameters() {
   }
 }
 
-void TADOIBQuery::Impl::declareColumnsOf(const QSqlRecord& record) {
-  for (int i = 0; i < record.count(); ++i) {
-    const QSqlField column = record.field(i);
-    const TFieldType type = fieldTypeOf(column.metaType());
-    if (type == TFieldType::ftFloat) {
-      owner->AddFloatField(column.name());
-    } else if (type == TFieldType::ftString) {
-      owner->AddStringField(column.name(), 0);
-    } else {
-      TField& field = owner->Query.AddField(column.name(), type);
-      field.ReadOnly = true;
-      fields.push_back(std::make_unique<TADOIBField>(field));
-    }
+void TADOIBQuery::Impl::declareColumn(const QString& name, const QMetaType& type) {
+  const TFieldType fieldType = fieldTypeOf(type);
+  if (fieldType == TFieldType::ftFloat) {
+    owner->AddFloatField(name);
+  } else if (fieldType == TFieldType::ftString) {
+    owner->AddStringField(name, 0);
+  } else {
+    TField& field = owner->Query.AddField(name, fieldType);
+    field.ReadOnly = true;
+    fields.push_back(std::make_unique<TADOIBField>(field));
   }
 }
 
-RecordPacket TADOIBQuery::Impl::fetch(QSqlQuery& query, rqm::db::Dialect dialect,
-                                      bool& tooLongParameter) {
-  const QSqlRecord record = query.record();
-  if (fields.empty()) declareColumnsOf(record);
-
+RecordPacket TADOIBQuery::Impl::packetFields(const std::function<int(const QString&)>& columnOf,
+                                             std::vector<int>& columns) const {
   RecordPacket packet;
-  std::vector<int> columns;
+  columns.clear();
   for (const auto& field : fields) {
-    const int column = record.indexOf(field->FieldName());
+    const int column = columnOf(field->FieldName());
     if (column < 0)
       throw Exception(QStringLiteral("%1: the statement gives no column %2.")
                           .arg(owner->name_, field->FieldName()));
@@ -213,11 +224,15 @@ RecordPacket TADOIBQuery::Impl::fetch(QSqlQuery& query, rqm::db::Dialect dialect
     packet.fields.append(
         rqm::FieldDef{field->FieldName(), field->DataType(), field->Field().Size()});
   }
+  return packet;
+}
 
+template <typename Rows>
+void TADOIBQuery::Impl::addRows(RecordPacket& packet, const std::vector<int>& columns, Rows& rows) {
   rqm::RowBuilder row(packet.fields);
-  while (query.next()) {
+  while (rows.next()) {
     for (int j = 0; j < int(columns.size()); ++j) {
-      const QVariant value = query.value(columns[j]);
+      const QVariant value = rows.value(columns[j]);
       if (value.isNull()) {
         row.addNull();
         continue;
@@ -236,15 +251,75 @@ RecordPacket TADOIBQuery::Impl::fetch(QSqlQuery& query, rqm::db::Dialect dialect
     }
     packet.rows.append(row.take());
   }
+}
 
-  tooLongParameter = false;
-  if (query.lastError().isValid()) {
-    if (!isTextTooLongForColumn(dialect, query.lastError()))
-      throw Exception(rqm::db::databaseMessage(query.lastError()));
-    tooLongParameter = true;
-    packet.rows.clear();
+// Through the Qt driver: the statement stays prepared between openings while the text and the
+// connection stay.
+RecordPacket TADOIBQuery::Impl::read(dtmDBGeral* db, const QString& text) {
+  QSqlDatabase connection = db->Database();
+  try {
+    QSqlQuery& query = statement(db, connection, text);
+    bindParameters();
+    if (!query.exec()) throw Exception(rqm::db::databaseMessage(query.lastError()));
+    RecordPacket packet;
+    if (preparedColumns.empty() || preparedFieldCount != fields.size()) {
+      const QSqlRecord record = query.record();
+      if (fields.empty()) {
+        for (int i = 0; i < record.count(); ++i)
+          declareColumn(record.fieldName(i), record.field(i).metaType());
+      }
+      packet =
+          packetFields([&](const QString& name) { return record.indexOf(name); }, preparedColumns);
+      preparedFields = packet.fields;
+      preparedFieldCount = fields.size();
+    } else {
+      packet.fields = preparedFields;
+    }
+    addRows(packet, preparedColumns, query);
+    if (query.lastError().isValid()) throw Exception(rqm::db::databaseMessage(query.lastError()));
+    query.finish();
+    return packet;
+  } catch (...) {
+    dropPrepared();  // a failed statement may have lost its cursor or its connection
+    throw;
   }
-  return packet;
+}
+
+// Through Firebird's client interface on the connection's attachment: the connection keeps the
+// statement prepared, and it reads in the connection's read-only read-committed transaction,
+// which sees what was committed before it ran, with no transaction to start or end per opening.
+RecordPacket TADOIBQuery::Impl::readFirebird(dtmDBGeral* db, const QString& text) {
+  if (firebirdText != text) {
+    firebirdStatement = rqm::db::toPositional(text);
+    firebirdText = text;
+  }
+  QVariantList values;
+  values.reserve(firebirdStatement.names.size());
+  for (const QString& name : std::as_const(firebirdStatement.names)) {
+    const auto it = params.find(name);
+    values.append(boundValue(it == params.end() ? nullptr : it->second.get()));
+  }
+  std::vector<int> columns;
+  try {
+    rqm::db::firebird::Cursor rows = db->firebirdStatements().run(firebirdStatement.text, values);
+    if (fields.empty()) {
+      for (int i = 0; i < rows.columnCount(); ++i)
+        declareColumn(rows.columnName(i), rows.columnType(i));
+    }
+    RecordPacket packet = packetFields(
+        [&](const QString& name) {
+          for (int i = 0; i < rows.columnCount(); ++i)
+            if (rows.columnName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+          return -1;
+        },
+        columns);
+    addRows(packet, columns, rows);
+    return packet;
+  } catch (const rqm::db::firebird::Error& e) {
+    if (!isTextTooLongForColumn(e.error) || fields.empty())
+      throw Exception(rqm::db::databaseMessage(e.error));
+    return packetFields([](const QString&) { return 0; }, columns);
+  }
 }
 
 void TADOIBQuery::Open() {
@@ -256,28 +331,10 @@ void TADOIBQuery::Open() {
   const QString text = TextToRun(db->Dialect());
   if (text.trimmed().isEmpty())
     throw Exception(QStringLiteral("%1: the query has no statement.").arg(name_));
-
-  // Firebird reads in a snapshot transaction; left to the statement it would stay open, and the
-  // next opening would still see the data as they were. So each opening reads in its own
-  // transaction (unless the caller has one running on this connection), and the statement,
-  // which the driver ties to the transaction it first ran in, is prepared afresh each time.
-  QSqlDatabase connection = db->Database();
-  const bool interBase = db->Dialect() == rqm::db::Dialect::InterBase;
-  const bool ownTransaction = interBase && connection.transaction();
   try {
-    QSqlQuery& query = d_->statement(db, connection, text);
-    d_->bindParameters();
-    if (!query.exec()) throw Exception(rqm::db::databaseMessage(query.lastError()));
-    bool tooLongParameter = false;
-    const RecordPacket packet = d_->fetch(query, db->Dialect(), tooLongParameter);
-    query.finish();
-    if (tooLongParameter || interBase) d_->dropPrepared();
-    if (ownTransaction && !connection.commit())
-      throw Exception(rqm::db::databaseMessage(connection.lastError()));
-    Query.SetData(packet);
+    Query.SetData(db->Dialect() == rqm::db::Dialect::InterBase ? d_->readFirebird(db, text)
+                                                               : d_->read(db, text));
   } catch (...) {
-    d_->dropPrepared();  // a failed statement may have lost its cursor or its connection
-    if (ownTransaction) connection.rollback();
     Query.Close();
     throw;
   }

@@ -15,7 +15,11 @@ class dtmDBGeral;
 // text SQL; SQLite runs the generic text (Oracle's where there is none), with NVL and TO_NUMBER
 // registered on the connection. Its rows land in the read-only record set Query,
 // which search dialogs show through a TDataSource: the declared columns in order, the hidden
-// ones fetched but not shown. Every Open runs the statement again with the current parameters.
+// ones fetched but not shown. Every Open runs the statement again with the current parameters;
+// the statement stays prepared on its connection while the text stays. On Firebird it runs
+// through the client interface in the connection's one read-only read-committed transaction:
+// it sees what was committed before it ran (a transaction opened through the Qt connection is
+// not its own).
 class TADOIBQuery {
  public:
   // `database` null: the host's shared instance (dtmDBGeral::Shared()) at the time of Open.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/data/Exceptions.h"
+#include "host/db/FirebirdStatements.h"
 #include "host/db/SqlConnection.h"
 #include "host/db/TADOIBQuery.h"
 
@@ -27,6 +28,7 @@ struct dtmDBGeral::Impl {
   rqm::db::DatabaseUrl url;
   QString connectionName;
   std::vector<TADOIBQuery*> queries;
+  std::unique_ptr<rqm::db::firebird::Connection> firebird;
 };
 
 dtmDBGeral::dtmDBGeral(const QString& url, const QString& connectionName) : d_(new Impl) {
@@ -41,6 +43,7 @@ dtmDBGeral::dtmDBGeral(const QString& url, const QString& connectionName) : d_(n
 dtmDBGeral::~dtmDBGeral() {
   for (TADOIBQuery* query : std::vector<TADOIBQuery*>(d_->queries))
     query->connectionClosing(this);
+  d_->firebird.reset();  // its statements and transaction go before the attachment
   rqm::db::closeConnection(d_->connectionName);
 }
 
@@ -75,6 +78,20 @@ void dtmDBGeral::CloseShared() {
 void dtmDBGeral::attach(TADOIBQuery* query) {
   if (std::find(d_->queries.begin(), d_->queries.end(), query) == d_->queries.end())
     d_->queries.push_back(query);
+}
+
+rqm::db::firebird::Connection& dtmDBGeral::firebirdStatements() {
+  if (!d_->firebird) {
+    QSqlDatabase db = Database();
+    try {
+      // The lookups' texts are as the Qt driver gives them.
+      d_->firebird = std::make_unique<rqm::db::firebird::Connection>(
+          db, rqm::db::firebird::FixedWidthText::Padded);
+    } catch (const rqm::db::firebird::Error& e) {
+      throw Exception(rqm::db::databaseMessage(e.error));
+    }
+  }
+  return *d_->firebird;
 }
 
 void dtmDBGeral::detach(TADOIBQuery* query) {

@@ -8,6 +8,9 @@
 
 class QSqlDatabase;
 class TADOIBQuery;
+namespace rqm::db::firebird {
+class Connection;
+}
 
 class dtmDBGeral {
  public:
@@ -35,6 +38,9 @@ class dtmDBGeral {
   // Queries that keep a prepared statement on this connection; they drop it when it closes.
   void attach(TADOIBQuery* query);
   void detach(TADOIBQuery* query);
+  // On Firebird: the connection's statements through the client interface, kept prepared, and
+  // its read-only read-committed transaction (FirebirdStatements.h); made on first use.
+  rqm::db::firebird::Connection& firebirdStatements();
 
   struct Impl;
   std::unique_ptr<Impl> d_;

@@ -1,4 +1,5 @@
-// JSON-RPC over HTTP/1.1 with keep-alive, on cpp-httplib.
+// JSON-RPC over HTTP/1.1 with keep-alive: one connection, written to and read from directly,
+// with Boost.Beast's parser reading the answers.
 #pragma once
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "host/net/TNetConnection.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "host/data/JsonText.h"
 #include "host/net/BlockingCall.h"
 #include "host/net/HttpRpcTransport.h"
 #include "host/net/NetSettings.h"
@@ -153,14 +153,18 @@ QVariant TNetConnection::invoke(const QString& method, const QList<TRemoteArg>& 
   // Another operator took over the environment: his calls need his own session.
   if (!transport_ || (wantsSignIn() && sessionOperator_ != Operator)) openOrThrow();
   const qint64 id = nextId_++;
-  QJsonArray params;
-  for (const TRemoteArg& arg : args)
-    params.append(rqm::net::toWire(arg.value()));
-  const QJsonObject call{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                         {QStringLiteral("id"), double(id)},
-                         {QStringLiteral("method"), method},
-                         {QStringLiteral("params"), params}};
-  const QByteArray request = QJsonDocument(call).toJson(QJsonDocument::Compact);
+  // The message written straight, its members in the order a JSON document would write them.
+  QByteArray request;
+  request.append(R"({"id":)");
+  request.append(QByteArray::number(id));
+  request.append(R"(,"jsonrpc":"2.0","method":)");
+  rqm::appendJsonString(request, method.toUtf8());
+  request.append(R"(,"params":[)");
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (i) request.append(',');
+    rqm::net::appendWire(request, args[i].value());
+  }
+  request.append("]}");
   QVariantMap answer = post(method, request, id);
   const auto errorCode = [&] {
     return answer.value(QStringLiteral("error")).toMap().value(QStringLiteral("code")).toInt();

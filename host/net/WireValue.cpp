@@ -4,13 +4,20 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "host/data/JsonText.h"
 #include "host/data/RecordPacket.h"
 
 namespace rqm::net {
 
 namespace {
+
 const QString kFormatKey = QStringLiteral("format");
+
+QString wireDateTime(const QDateTime& dt) {
+  return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
+
+}  // namespace
 
 QJsonValue toWire(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return QJsonValue::Null;
@@ -31,12 +38,12 @@ QJsonValue toWire(const QVariant& value) {
     case QMetaType::QDateTime: {
       const QDateTime dt = value.toDateTime();
       if (!dt.isValid()) return QJsonValue::Null;
-      return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+      return wireDateTime(dt);
     }
     case QMetaType::QDate: {
       const QDate d = value.toDate();
       if (!d.isValid()) return QJsonValue::Null;
-      return QDateTime(d, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+      return wireDateTime(QDateTime(d, QTime(0, 0)));
     }
     case QMetaType::QVariantMap: {
       QJsonObject object;
@@ -53,6 +60,75 @@ QJsonValue toWire(const QVariant& value) {
     }
     default:
       return value.toString();
+  }
+}
+
+void appendWire(QByteArray& out, const QVariant& value) {
+  if (!value.isValid() || value.isNull()) {
+    out.append("null");
+    return;
+  }
+  if (value.metaType() == QMetaType::fromType<RecordPacket>()) {
+    value.value<RecordPacket>().appendJson(out);
+    return;
+  }
+  switch (value.metaType().id()) {
+    case QMetaType::Bool:
+      out.append(value.toBool() ? "true" : "false");
+      return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const double number = value.toDouble();
+      if (qIsFinite(number))
+        out.append(QByteArray::number(number, 'g', QLocale::FloatingPointShortest));
+      else
+        out.append("null");
+      return;
+    }
+    case QMetaType::QDateTime: {
+      const QDateTime dt = value.toDateTime();
+      if (dt.isValid())
+        rqm::appendJsonString(out, wireDateTime(dt).toUtf8());
+      else
+        out.append("null");
+      return;
+    }
+    case QMetaType::QDate: {
+      const QDate d = value.toDate();
+      if (d.isValid())
+        rqm::appendJsonString(out, wireDateTime(QDateTime(d, QTime(0, 0))).toUtf8());
+      else
+        out.append("null");
+      return;
+    }
+    case QMetaType::QVariantMap: {
+      const QVariantMap map = value.toMap();
+      out.append('{');
+      for (auto it = map.begin(); it != map.end(); ++it) {
+        if (it != map.begin()) out.append(',');
+        rqm::appendJsonString(out, it.key().toUtf8());
+        out.append(':');
+        appendWire(out, it.value());
+      }
+      out.append('}');
+      return;
+    }
+    case QMetaType::QVariantList: {
+      const QVariantList list = value.toList();
+      out.append('[');
+      for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i) out.append(',');
+        appendWire(out, list[i]);
+      }
+      out.append(']');
+      return;
+    }
+    default:
+      rqm::appendJsonString(out, value.toString().toUtf8());
   }
 }
 

@@ -10,6 +10,9 @@ namespace rqm::net {
 // text "yyyy-MM-ddTHH:mm:ss.zzz" (an invalid date-time, the "0" date, travels as null); a record
 // packet <-> its JSON object (recognised by "format"); maps and lists element by element.
 QJsonValue toWire(const QVariant& value);
+// The same value as JSON text, appended to `out`: what a call's message carries, written
+// without a JSON document in between (a record packet is written as it is).
+void appendWire(QByteArray& out, const QVariant& value);
 // Throws rqm::PacketError when an embedded packet cannot be read.
 QVariant fromWire(const QJsonValue& value);
 

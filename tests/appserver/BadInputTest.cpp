@@ -6,8 +6,8 @@
 #include <QJsonObject>
 
 #include "appserver/module/PacketLayouts.h"
-#include "tests/appserver/RawHttp.h"
-#include "tests/appserver/TestServer.h"
+#include "support/RawHttp.h"
+#include "support/TestServer.h"
 
 namespace rqm::testing {
 namespace {

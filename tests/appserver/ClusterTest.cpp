@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "host/db/SqlConnection.h"
-#include "tests/appserver/ClusterLoad.h"
+#include "support/ClusterLoad.h"
 
 namespace rqm::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/appserver/ClientScreen.h"
+#include "support/ClientScreen.h"
 
 namespace rqm::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <QSet>
 #include <thread>
 
-#include "tests/appserver/ClientScreen.h"
+#include "support/ClientScreen.h"
 
 namespace rqm::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "appserver/rpc/Refusal.h"
 #include "appserver/sql/DatabaseFailure.h"
 #include "appserver/sql/ThreadDatabase.h"
-#include "tests/appserver/TestServer.h"
+#include "support/TestServer.h"
 
 namespace rqm::testing {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "appserver/access/Passwords.h"
 #include "appserver/rpc/Refusal.h"
-#include "tests/appserver/RawClient.h"
-#include "tests/appserver/RawHttp.h"
-#include "tests/appserver/TestServer.h"
+#include "support/RawClient.h"
+#include "support/RawHttp.h"
+#include "support/TestServer.h"
 
 namespace rqm::testing {
 namespace {

@@ -6,8 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "tests/appserver/RawHttp.h"
-#include "tests/appserver/TestServer.h"
+#include "support/RawHttp.h"
+#include "support/TestServer.h"
 
 namespace rqm::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "tests/appserver/TestServer.h"
+#include "support/TestServer.h"
 
 namespace rqm::testing {
 namespace {

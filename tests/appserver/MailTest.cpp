@@ -8,7 +8,7 @@
 #include <future>
 #include <memory>
 
-#include "tests/appserver/TestServer.h"
+#include "support/TestServer.h"
 
 namespace rqm::testing {
 namespace {

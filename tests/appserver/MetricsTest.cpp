@@ -12,9 +12,9 @@
 #include "appserver/observe/CallLog.h"
 #include "appserver/observe/Metrics.h"
 #include "appserver/observe/MetricsAccess.h"
-#include "tests/appserver/ClientScreen.h"
-#include "tests/appserver/RawClient.h"
-#include "tests/appserver/TestServer.h"
+#include "support/ClientScreen.h"
+#include "support/RawClient.h"
+#include "support/TestServer.h"
 
 namespace rqm::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "appserver/module/PacketLayouts.h"
-#include "tests/appserver/TestServer.h"
+#include "support/TestServer.h"
 
 namespace rqm::testing {
 namespace {

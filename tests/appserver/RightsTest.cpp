@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/appserver/ClientScreen.h"
+#include "support/ClientScreen.h"
 
 namespace rqm::testing {
 namespace {

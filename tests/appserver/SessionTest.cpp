@@ -14,8 +14,8 @@
 #include "appserver/access/Passwords.h"
 #include "appserver/rpc/Refusal.h"
 #include "host/db/SqlConnection.h"
-#include "tests/appserver/ClientScreen.h"
-#include "tests/appserver/RawHttp.h"
+#include "support/ClientScreen.h"
+#include "support/RawHttp.h"
 
 namespace rqm::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "appserver/rpc/Refusal.h"
 #include "appserver/sql/Sql.h"
 #include "host/db/SqlConnection.h"
-#include "tests/appserver/TestServer.h"
+#include "support/TestServer.h"
 
 namespace rqm::testing {
 namespace {

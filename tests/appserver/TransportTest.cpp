@@ -7,9 +7,9 @@
 #include <future>
 #include <thread>
 
-#include "tests/appserver/RawClient.h"
-#include "tests/appserver/RawHttp.h"
-#include "tests/appserver/TestServer.h"
+#include "support/RawClient.h"
+#include "support/RawHttp.h"
+#include "support/TestServer.h"
 
 namespace rqm::testing {
 namespace {

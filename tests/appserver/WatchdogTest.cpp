@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "appserver/service/Watchdog.h"
-#include "tests/appserver/TestServer.h"
+#include "support/TestServer.h"
 
 namespace rqm::testing {
 namespace {

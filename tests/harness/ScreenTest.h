@@ -28,8 +28,8 @@
 #include "host/services/PackageLoader.h"
 #include "host/services/ScriptedUserInterface.h"
 #include "screen/Cli_Rqm00500.h"
-#include "tests/harness/RpcProxy.h"
-#include "tests/harness/ScreenDatabase.h"
+#include "support/RpcProxy.h"
+#include "support/ScreenDatabase.h"
 
 class TfrmSoliSupri;
 

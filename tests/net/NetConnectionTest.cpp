@@ -6,7 +6,7 @@
 
 #include "host/net/NetSettings.h"
 #include "host/net/TNetConnection.h"
-#include "tests/appserver/TestServer.h"
+#include "support/TestServer.h"
 #include "tests/net/FakeRpcServer.h"
 
 namespace rqm::testing {

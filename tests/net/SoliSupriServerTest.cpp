@@ -9,7 +9,7 @@
 #include "host/services/ScriptedUserInterface.h"
 #include "host/services/Showavi.h"
 #include "screen/SoliSupriServer.h"
-#include "tests/appserver/ClientScreen.h"
+#include "support/ClientScreen.h"
 #include "tests/net/FakeRpcServer.h"
 
 namespace rqm::testing {

@@ -1,6 +1,6 @@
-#include "tests/appserver/RawClient.h"
+#include "support/RawClient.h"
 
-#include "tests/appserver/RawHttp.h"
+#include "support/RawHttp.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,10 +1,9 @@
 // The two record sets of the screen and its connection, driven by tests as the screen would.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include "appserver/module/PacketLayouts.h"
-#include "tests/appserver/TestServer.h"
+#include "support/Failure.h"
+#include "support/TestServer.h"
 
 namespace rqm::testing {
 
@@ -31,7 +30,7 @@ class ClientScreen {
     const Envelope e = envelope(call(
         "GetFiltroSoliSupri", {TRemoteArg::ByRef(a), TRemoteArg::ByRef(b), TRemoteArg::ByRef(c),
                                QDateTime(), QDateTime(), operatorCode_}));
-    EXPECT_TRUE(e.ok) << e.message.toStdString();
+    if (!e.ok) fail(e.message.toStdString());
     requests.SetData(e.payload.value<RecordPacket>());
   }
   bool locate(const QString& branch, const QString& number) {
@@ -39,7 +38,7 @@ class ClientScreen {
   }
   void loadItems(const QString& branch, const QString& number) {
     const Envelope e = envelope(call("getItens", {branch, number}));
-    EXPECT_TRUE(e.ok) << e.message.toStdString();
+    if (!e.ok) fail(e.message.toStdString());
     items.SetData(e.payload.value<RecordPacket>());
   }
 

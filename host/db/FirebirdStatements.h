@@ -14,9 +14,13 @@
 #include <unordered_map>
 #include <vector>
 
-namespace rqm::appserver::firebird {
+namespace rqm::db::firebird {
 
 struct PreparedStatement;
+
+// How a fixed-width text (CHAR) comes back: without its padding, or padded with blanks to its
+// width as the Qt driver gives it.
+enum class FixedWidthText { Trimmed, Padded };
 
 // What the database or the client library reported, in the Qt driver's terms.
 struct Error {
@@ -34,6 +38,10 @@ class Cursor {
 
   bool next();
   QVariant value(int index) const;
+  // The statement's columns: their names (aliases where given) and the type their values have.
+  int columnCount() const;
+  QString columnName(int index) const;
+  QMetaType columnType(int index) const;
   int rowsAffected() const { return rowsAffected_; }
 
  private:
@@ -48,7 +56,7 @@ class Cursor {
 // One per Qt connection and thread; must go before the Qt connection closes.
 class Connection {
  public:
-  explicit Connection(QSqlDatabase& db);
+  explicit Connection(QSqlDatabase& db, FixedWidthText fixedWidth = FixedWidthText::Trimmed);
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   ~Connection();
@@ -72,9 +80,10 @@ class Connection {
   std::unique_ptr<PreparedStatement> prepare(const QString& statement, unsigned& transaction);
 
   unsigned database_ = 0;
+  FixedWidthText fixedWidth_;
   std::vector<unsigned> writes_;  // the open writing transactions, the innermost last
   unsigned read_ = 0;             // the read-only transaction of every read, 0: not yet begun
   std::unordered_map<QString, std::unique_ptr<PreparedStatement>> prepared_;
 };
 
-}  // namespace rqm::appserver::firebird
+}  // namespace rqm::db::firebird

@@ -1,6 +1,4 @@
-#include "tests/appserver/TestServer.h"
-
-#include <gtest/gtest.h>
+#include "support/TestServer.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -11,19 +9,22 @@
 #include "appserver/access/Passwords.h"
 #include "db/Schema.h"
 #include "host/db/SqlConnection.h"
+#include "support/Failure.h"
 
 namespace rqm::testing {
 
 namespace {
 
+std::string statementError(const QString& statement, const QSqlQuery& query) {
+  return statement.toStdString() + ": " + query.lastError().text().toStdString();
+}
+
 void execOn(QSqlDatabase& db, const QString& statement, const QVariantList& values) {
   QSqlQuery query(db);
-  if (!query.prepare(statement))
-    ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
+  if (!query.prepare(statement)) fail(statementError(statement, query));
   for (int i = 0; i < values.size(); ++i)
     query.bindValue(i, values[i]);
-  if (!query.exec())
-    ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
+  if (!query.exec()) fail(statementError(statement, query));
 }
 
 }  // namespace
@@ -115,10 +116,7 @@ QVariant TestServer::scalar(const QString& statement, const QVariantList& values
   query.prepare(statement);
   for (int i = 0; i < values.size(); ++i)
     query.bindValue(i, values[i]);
-  if (!query.exec()) {
-    ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
-    return {};
-  }
+  if (!query.exec()) fail(statementError(statement, query));
   return query.next() ? query.value(0) : QVariant();
 }
 
@@ -170,7 +168,7 @@ void loadInto(TClientDataSet& dataSet, const RecordPacket& packet) {
 Envelope envelope(const QVariant& result) {
   Envelope e;
   const QVariantMap map = result.toMap();
-  EXPECT_TRUE(map.contains(QStringLiteral("ok"))) << "not a result envelope";
+  if (!map.contains(QStringLiteral("ok"))) fail("not a result envelope");
   e.ok = map.value(QStringLiteral("ok")).toBool();
   e.payload = map.value(QStringLiteral("payload"));
   e.message = map.value(QStringLiteral("message")).toString();

@@ -1,6 +1,4 @@
-#include "tests/harness/ScreenDatabase.h"
-
-#include <gtest/gtest.h>
+#include "support/ScreenDatabase.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -13,11 +11,18 @@
 #include "db/Schema.h"
 #include "host/data/Exceptions.h"
 #include "host/db/SqlConnection.h"
-#include "tests/appserver/TestServer.h"
+#include "support/Failure.h"
+#include "support/TestServer.h"
 
 namespace rqm::harness {
 
 namespace {
+
+using testing::fail;
+
+std::string statementError(const QString& statement, const QSqlQuery& query) {
+  return statement.toStdString() + ": " + db::databaseMessage(query.lastError()).toStdString();
+}
 
 QString quoted(const QString& text) {
   QString escaped = text;
@@ -95,16 +100,10 @@ void ScreenDatabase::resetToDemoData() {
 
 void ScreenDatabase::exec(const QString& statement, const QVariantList& values) {
   QSqlQuery query(db_);
-  if (!query.prepare(statement)) {
-    ADD_FAILURE() << statement.toStdString() << ": "
-                  << db::databaseMessage(query.lastError()).toStdString();
-    return;
-  }
+  if (!query.prepare(statement)) fail(statementError(statement, query));
   for (int i = 0; i < values.size(); ++i)
     query.bindValue(i, values[i]);
-  if (!query.exec())
-    ADD_FAILURE() << statement.toStdString() << ": "
-                  << db::databaseMessage(query.lastError()).toStdString();
+  if (!query.exec()) fail(statementError(statement, query));
 }
 
 QVariant ScreenDatabase::scalar(const QString& statement, const QVariantList& values) {
@@ -112,11 +111,7 @@ QVariant ScreenDatabase::scalar(const QString& statement, const QVariantList& va
   query.prepare(statement);
   for (int i = 0; i < values.size(); ++i)
     query.bindValue(i, values[i]);
-  if (!query.exec()) {
-    ADD_FAILURE() << statement.toStdString() << ": "
-                  << db::databaseMessage(query.lastError()).toStdString();
-    return {};
-  }
+  if (!query.exec()) fail(statementError(statement, query));
   return query.next() ? query.value(0) : QVariant();
 }
 

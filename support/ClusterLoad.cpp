@@ -1,4 +1,4 @@
-#include "tests/appserver/ClusterLoad.h"
+#include "support/ClusterLoad.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

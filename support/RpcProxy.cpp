@@ -1,4 +1,4 @@
-#include "tests/harness/RpcProxy.h"
+#include "support/RpcProxy.h"
 
 #include <httplib.h>
 

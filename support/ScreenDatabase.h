@@ -39,7 +39,7 @@ class ScreenDatabase {
   void exec(const QString& statement, const QVariantList& values = {});
   QVariant scalar(const QString& statement, const QVariantList& values = {});
 
-  // A request or an item line stored directly, behind the screen (tests/appserver/TestServer.h
+  // A request or an item line stored directly, behind the screen (support/TestServer.h
   // says what the rows hold). The demo requests use numbers 0000000001 to 0000000005 of 0001
   // and 0000000001 of 0002.
   void addRequest(const QString& branch, const QString& number, const QString& situation,

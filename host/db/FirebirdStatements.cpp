@@ -1,4 +1,4 @@
-#include "appserver/sql/FirebirdStatements.h"
+#include "host/db/FirebirdStatements.h"
 
 #include <ibase.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
-namespace rqm::appserver::firebird {
+namespace rqm::db::firebird {
 
 static_assert(std::is_same_v<isc_tr_handle, unsigned> && std::is_same_v<isc_db_handle, unsigned>,
               "the header keeps handles as unsigned");
@@ -17,6 +17,10 @@ namespace {
 
 // Statements built for one filter's list sizes would pile up.
 constexpr size_t kMaxPrepared = 200;
+
+// The character sets whose characters take more than one byte.
+constexpr int kUnicodeFss = 3;
+constexpr int kUtf8 = 4;
 
 // Firebird counts days from 17 November 1858 and time in ten-thousandths of a second.
 constexpr qint64 kJulianDayOfFirebirdZero = 2400001;
@@ -85,6 +89,7 @@ struct PreparedStatement {
   std::vector<std::vector<char>> parameterData;
   std::vector<short> parameterNull;
   bool inUse = false;
+  FixedWidthText fixedWidth = FixedWidthText::Trimmed;
 
   PreparedStatement() = default;
   PreparedStatement(const PreparedStatement&) = delete;
@@ -214,11 +219,19 @@ struct PreparedStatement {
         return QString::fromUtf8(data + sizeof length, length);
       }
       case SQL_TEXT: {
-        // Fixed width, padded with blanks.
+        // Fixed width, padded with blanks up to the bytes its characters may take.
         qsizetype length = var.sqllen;
         while (length > 0 && data[length - 1] == ' ')
           --length;
-        return QString::fromUtf8(data, length);
+        QString text = QString::fromUtf8(data, length);
+        if (fixedWidth == FixedWidthText::Padded) {
+          const int bytesPerCharacter = (var.sqlsubtype & 0xff) == kUtf8         ? 4
+                                        : (var.sqlsubtype & 0xff) == kUnicodeFss ? 3
+                                                                                 : 1;
+          const qsizetype width = var.sqllen / bytesPerCharacter;
+          if (text.size() < width) text.append(QString(width - text.size(), u' '));
+        }
+        return text;
       }
       case SQL_SHORT:
         return scaled(int(load<short>(data)));
@@ -310,7 +323,43 @@ QVariant Cursor::value(int index) const {
   return statement_ ? statement_->column(index) : QVariant();
 }
 
-Connection::Connection(QSqlDatabase& db) {
+int Cursor::columnCount() const {
+  return statement_ ? statement_->out.sqlda()->sqld : 0;
+}
+
+QString Cursor::columnName(int index) const {
+  if (index < 0 || index >= columnCount()) return {};
+  const XSQLVAR& var = statement_->out.sqlda()->sqlvar[index];
+  return QString::fromUtf8(var.aliasname, var.aliasname_length);
+}
+
+QMetaType Cursor::columnType(int index) const {
+  if (index < 0 || index >= columnCount()) return {};
+  const XSQLVAR& var = statement_->out.sqlda()->sqlvar[index];
+  switch (var.sqltype & ~1) {
+    case SQL_SHORT:
+    case SQL_LONG:
+      return var.sqlscale ? QMetaType::fromType<double>() : QMetaType::fromType<int>();
+    case SQL_INT64:
+      return var.sqlscale ? QMetaType::fromType<double>() : QMetaType::fromType<qlonglong>();
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+    case SQL_FLOAT:
+      return QMetaType::fromType<double>();
+    case SQL_TIMESTAMP:
+      return QMetaType::fromType<QDateTime>();
+    case SQL_TYPE_DATE:
+      return QMetaType::fromType<QDate>();
+    case SQL_TYPE_TIME:
+      return QMetaType::fromType<QTime>();
+    case SQL_BOOLEAN:
+      return QMetaType::fromType<bool>();
+    default:
+      return QMetaType::fromType<QString>();
+  }
+}
+
+Connection::Connection(QSqlDatabase& db, FixedWidthText fixedWidth) : fixedWidth_(fixedWidth) {
   const QVariant handle = db.driver()->handle();
   if (handle.metaType().sizeOf() != int(sizeof(isc_db_handle)) || !handle.constData())
     throw Error{QSqlError(QStringLiteral("Unable to use the connection"),
@@ -373,6 +422,7 @@ unsigned& Connection::readTransaction() {
 std::unique_ptr<PreparedStatement> Connection::prepare(const QString& statement,
                                                        unsigned& transaction) {
   auto prepared = std::make_unique<PreparedStatement>();
+  prepared->fixedWidth = fixedWidth_;
   ISC_STATUS_ARRAY status;
   isc_dsql_allocate_statement(status, &database_, &prepared->handle);
   check(status, "Could not allocate statement");
@@ -462,4 +512,4 @@ Cursor Connection::run(const QString& statement, const QVariantList& values) {
   return cursor;
 }
 
-}  // namespace rqm::appserver::firebird
+}  // namespace rqm::db::firebird
