@@ -333,6 +333,48 @@ TEST_F(SessionProtocolTest, DialogKeysPressTheDefaultAndCancelButtons) {
   }
 }
 
+// The desktop's page keys, taken in the session: Ctrl+PgDown and Ctrl+Tab the next page,
+// Ctrl+PgUp and Ctrl+Shift+Tab the previous one, the focus on the new page's first control when
+// its own went out of sight; in the item grid, where Tab goes from cell to cell, Ctrl+Tab leaves
+// the grid instead and the page stays.
+TEST_F(SessionProtocolTest, PageKeysChangePagesAndCtrlTabLeavesTheItemGrid) {
+  confirmFilter();
+  const auto pageAndFocus = [this] {
+    const QString pageShown = controlIn(session->received, kScreen, QStringLiteral("pgcPadrao"))
+                                  .value(QStringLiteral("activePage"))
+                                  .toString();
+    QString focused;
+    for (const QJsonObject& m : session->received)
+      for (const QString& list : {QStringLiteral("forms"), QStringLiteral("opened")})
+        for (const QJsonValue& f : m.value(list).toArray())
+          if (f.toObject().value(QStringLiteral("name")).toString() == kScreen &&
+              f.toObject().contains(QStringLiteral("focus")))
+            focused = f.toObject().value(QStringLiteral("focus")).toString();
+    return pageShown + QLatin1Char(' ') + focused;
+  };
+  ASSERT_EQ(pageAndFocus().toStdString(), "tshFolhaDados dbgPadrao");
+  const struct {
+    const char* focus;  // the control the person puts the focus on first, if any
+    const char* keys;
+    const char* after;
+  } steps[] = {
+      {nullptr, "Ctrl+PageDown", "tshFormulario dbeCdFiliSolicitada"},
+      {nullptr, "Ctrl+Tab", "tshDadosAdic dbeCdCliente"},
+      {nullptr, "Ctrl+PageUp", "tshFormulario dbeCdFiliSolicitada"},
+      {nullptr, "Ctrl+Shift+Tab", "tshFolhaDados dbgPadrao"},
+      {nullptr, "Ctrl+Tab", "tshFormulario dbeCdFiliSolicitada"},
+      {"dbgItensSol", "Ctrl+Tab", "tshFormulario dbeVrTotal"},
+  };
+  for (const auto& step : steps) {
+    if (step.focus)
+      session->exchange(op(QStringLiteral("focus"), kScreen, QLatin1String(step.focus)));
+    session->exchange({{QStringLiteral("op"), QStringLiteral("shortcut")},
+                       {QStringLiteral("form"), kScreen},
+                       {QStringLiteral("keys"), QLatin1String(step.keys)}});
+    EXPECT_EQ(pageAndFocus().toStdString(), step.after) << step.keys;
+  }
+}
+
 // The application server goes away while the operator confirms the filter: the module's own
 // message shows as a modal dialog, nothing is lost, and the session answers on.
 TEST_F(SessionProtocolTest, TheServerGoneDuringAConfirmShowsTheModulesMessage) {

@@ -32,7 +32,8 @@ const GRID_KEYS = { ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRi
 export function gridKeyOf(event) {
   if ((event.ctrlKey && event.key === 'Enter') || (event.altKey && event.key === 'ArrowDown') ||
       (event.key === 'F4' && !event.ctrlKey && !event.altKey && !event.shiftKey)) return 'CellButton';
-  if (event.key === 'Tab') return event.shiftKey ? 'BackTab' : 'Tab';
+  // Ctrl+Tab is the page key (it leaves a grid that takes Tab itself), as on the desktop.
+  if (event.key === 'Tab' && !event.ctrlKey) return event.shiftKey ? 'BackTab' : 'Tab';
   if (event.altKey || event.metaKey) return null;
   if (event.ctrlKey && !['Home', 'End'].includes(event.key)) return null;
   return GRID_KEYS[event.key] ?? null;

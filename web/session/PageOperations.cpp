@@ -17,6 +17,7 @@
 #include "web/session/DialogKeys.h"
 #include "web/session/FormMirror.h"
 #include "web/session/GridKeys.h"
+#include "web/session/PageKeys.h"
 
 namespace rqm::web {
 
@@ -223,11 +224,26 @@ bool tooLong(const QJsonObject& op) {
   return false;
 }
 
-// A short cut: the form's menu first, then the desktop's dialog, search and button keys.
+// Ctrl+PgDown, Ctrl+PgUp, Ctrl+Tab and Ctrl+Shift+Tab: the step they take, 0 for another key.
+int pageStepOf(const QString& key, bool& tabKey) {
+  tabKey = key == QLatin1String("ctrl+tab") || key == QLatin1String("ctrl+shift+tab");
+  if (key == QLatin1String("ctrl+pagedown") || key == QLatin1String("ctrl+tab")) return 1;
+  if (key == QLatin1String("ctrl+pageup") || key == QLatin1String("ctrl+shift+tab")) return -1;
+  return 0;
+}
+
+// A short cut: the form's menu first, then the desktop's page, dialog, search and button keys.
 void shortCut(TForm& form, const QString& keys) {
   if (form.UserShortCut(keys)) return;
   const QString key = rqm::normalizedShortCut(keys);
-  if (key == rqm::normalizedShortCut(QStringLiteral("Ctrl+Enter"))) {
+  bool tabKey = false;
+  if (const int step = pageStepOf(key, tabKey)) {
+    TControl* focused = form.FocusedControl();
+    if (tabKey && focused && usesTab(*focused))
+      focusNext(form, *focused, step < 0);
+    else
+      showNextPage(form, step);
+  } else if (key == rqm::normalizedShortCut(QStringLiteral("Ctrl+Enter"))) {
     dialogKey(form, true);
   } else if (key == rqm::normalizedShortCut(QStringLiteral("F4")) ||
              key == rqm::normalizedShortCut(QStringLiteral("Alt+Down"))) {

@@ -106,10 +106,10 @@ async function filterHasTheFocus() {
   await page.waitForFunction(() => document.activeElement?.closest('[data-form="frmFiltroSoliSupri"]'));
 }
 
-async function shortCut(key) {
-  await page.keyboard.down('Control');
+async function shortCut(key, modifier = 'Control') {
+  await page.keyboard.down(modifier);
   await page.keyboard.press(key);
-  await page.keyboard.up('Control');
+  await page.keyboard.up(modifier);
 }
 
 // Every operation sent has been answered (one that opened a dialog is answered once it is closed).
@@ -127,11 +127,25 @@ function database(sql) {
   return execFileSync('sqlite3', [process.env.RQM_DEMO_DB, sql], { encoding: 'utf8' }).trim();
 }
 
-// A person clicks into the field, types, and leaves it with Tab.
+// Tab (or Shift+Tab) until the model's focus is on `name`, as a person goes through the
+// controls in reading order.
+async function tabTo(formName, name, key = 'Tab') {
+  for (let i = 0; i < 40 && (await modelState(formName)).focus !== name; i++) {
+    // Tab moves from cell to cell in the item grid: Ctrl+Tab leaves it, as on the desktop.
+    const leave = (await modelState(formName)).focus === 'dbgItensSol';
+    if (leave) await page.keyboard.down('Control');
+    if (key === 'BackTab') await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    if (key === 'BackTab') await page.keyboard.up('Shift');
+    if (leave) await page.keyboard.up('Control');
+    await settled();
+  }
+  assert.equal((await modelState(formName)).focus, name, `Tab did not reach ${name}`);
+}
+
+// A person tabs to the field, types, and leaves it with Tab.
 async function typeInto(formName, name, text) {
-  await page.click(control(formName, name));
-  await settled();
-  assert.equal((await modelState(formName)).focus, name, `the focus did not go to ${name}`);
+  await tabTo(formName, name);
   await page.keyboard.type(text);
   await page.keyboard.press('Tab');
   await settled();
@@ -188,9 +202,12 @@ test('the operator signs in by keyboard and the filter dialog opens over the scr
 });
 
 test('the filter dialog works as the model says: a refusal shows as a modal message', async () => {
-  await page.click(control('frmFiltroSoliSupri', 'rbtTipoSupList'));
-  await page.waitForFunction((s) => !document.querySelector(s).disabled, {}, control('frmFiltroSoliSupri', 'btnPesqTipoSup'));
-  await page.click(control('frmFiltroSoliSupri', 'sbtConfirma'));
+  const filter = 'frmFiltroSoliSupri';
+  await tabTo(filter, 'rbtTipoSupList');
+  await page.keyboard.press('Space');
+  await page.waitForFunction((s) => !document.querySelector(s).disabled, {}, control(filter, 'btnPesqTipoSup'));
+  await settled();
+  await page.keyboard.press('Enter');  // Confirmar, the default button
   await page.waitForSelector('.dialog[data-kind="message"]');
   const text = await page.$eval('.dialog .text', (e) => e.textContent);
   assert.ok(text.length > 5, text);
@@ -199,7 +216,8 @@ test('the filter dialog works as the model says: a refusal shows as a modal mess
   await page.waitForFunction(() => !document.querySelector('.dialog'));
   await page.waitForFunction((s) => document.activeElement?.closest('[data-control]')?.dataset.control === s, {}, 'rbtTipoSupList');
   await agreeWithModel('frmFiltroSoliSupri');
-  await page.click(control('frmFiltroSoliSupri', 'rbtTipoSupTds'));
+  await tabTo(filter, 'rbtTipoSupTds', 'BackTab');
+  await page.keyboard.press('Space');
   await page.waitForFunction((s) => document.querySelector(s).disabled, {}, control('frmFiltroSoliSupri', 'btnPesqTipoSup'));
 });
 
@@ -212,7 +230,8 @@ test('Enter confirms: the list shows as the model paints it, and keys move throu
   assert.ok(texts.includes('Rota Viagens'), texts.join('|'));
   assert.ok(texts.includes('450,00'), 'amounts in Brazilian format');
   await screenshot('web-list-page.png');
-  await page.focus(grid);
+  assert.equal((await modelState('frmSoliSupri')).focus, 'dbgPadrao', 'the list has not the focus');
+  await page.waitForFunction((s) => document.activeElement === document.querySelector(s), {}, grid);
   await page.keyboard.press('ArrowDown');
   await page.waitForFunction((s) => document.querySelector(s).dataset.row === '1', {}, grid);
   await agreeWithModel('frmSoliSupri');
@@ -224,9 +243,17 @@ test('Enter confirms: the list shows as the model paints it, and keys move throu
   await filterHasTheFocus();
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => !document.querySelector('[data-form="frmFiltroSoliSupri"]'));
-  // The form page shows the current request's fields.
-  await page.click(`${form('frmSoliSupri')} [data-page="tshFormulario"]`);
-  await page.waitForFunction(() => document.querySelector('[data-page="tshFormulario"]').getAttribute('aria-selected') === 'true');
+  // Enter on a row of the list opens it on the form page; Ctrl+PgUp and Ctrl+PgDown change pages.
+  const selected = (name) => page.waitForFunction((p) => document.querySelector(`[data-page="${p}"]`).getAttribute('aria-selected') === 'true', {}, name);
+  await page.keyboard.press('Enter');
+  await selected('tshFormulario');
+  await settled();
+  await shortCut('PageUp');
+  await selected('tshFolhaDados');
+  await settled();
+  await shortCut('PageDown');
+  await selected('tshFormulario');
+  await settled();
   await screenshot('web-form-page.png');
   await agreeWithModel('frmSoliSupri');
 });
@@ -234,22 +261,34 @@ test('Enter confirms: the list shows as the model paints it, and keys move throu
 test('a request with two lines is made, changed, noticed, found again and a line deleted, checked in the database', async () => {
   const before = Number(database('SELECT COUNT(*) FROM SOLISUPRI'));
   const screen = 'frmSoliSupri';
-  await page.click(control(screen, 'sbtIncluir'));
+  // Back on the list, Ctrl+I is Incluir; the focus goes to the first field, Tab goes on in
+  // reading order.
+  await shortCut('PageUp');
+  await settled();
+  assert.equal((await modelState(screen)).controls.pgcPadrao.activePage, 'tshFolhaDados');
+  await shortCut('KeyI');
   await settled();
   assert.equal((await modelState(screen)).controls.sbtConfirmar?.enabled, true, 'not inserting');
   await typeInto(screen, 'dbeCdFiliSolicitante', '1');
-  await typeInto(screen, 'dbeCdTipoSup', '5');
+  // F4 opens the search of the type's code; typing filters it, Enter picks.
+  await tabTo(screen, 'dbeCdTipoSup');
+  await page.keyboard.press('F4');
+  await page.waitForSelector('.dialog[data-kind="search"]');
+  await page.keyboard.type('Treinamento');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => !document.querySelector('.dialog'));
+  await settled();
+  assert.equal((await modelState(screen)).controls.dbeCdTipoSup.text, '005');
   await typeInto(screen, 'dbeCdFornecedBene', '12345678000195');
   assert.equal((await modelState(screen)).controls.dbeCdTipoSup.text, '005');
   await agreeWithModel(screen);
 
-  // The item grid: a click on its first cell, the code through the product mask, Tab on to the
-  // quantity and the value.
+  // The item grid reached by Tab, Home for its first column, the code through the product
+  // mask, Tab on to the quantity and the value.
   const grid = control(screen, 'dbgItensSol');
-  const box = await (await page.$(grid)).boundingBox();
   const items = () => modelState(screen).then((m) => m.controls.dbgItensSol);
-  const first = await items();
-  await page.mouse.click(box.x + first.columns[0].left + 20, box.y + first.top + first.rowHeight / 2);
+  await tabTo(screen, 'dbgItensSol');
+  await page.keyboard.press('Home');
   await settled();
   if (!(await items()).inserting) { await page.keyboard.press('ArrowDown'); await settled(); }
   assert.ok((await items()).inserting, 'no new line');
@@ -275,6 +314,15 @@ test('a request with two lines is made, changed, noticed, found again and a line
   await settled();
   assert.equal((await items()).rowCount, 2, 'no second line');
   await typeLine('0101002', '3', '100');
+  // Ctrl+Tab leaves the grid, where Tab goes from cell to cell, and changes no page;
+  // Shift+Tab comes back.
+  await shortCut('Tab');
+  await settled();
+  assert.notEqual((await modelState(screen)).focus, 'dbgItensSol', 'Ctrl+Tab stayed in the grid');
+  assert.equal((await modelState(screen)).controls.pgcPadrao.activePage, 'tshFormulario');
+  await shortCut('Tab', 'Shift');
+  await settled();
+  assert.equal((await modelState(screen)).focus, 'dbgItensSol', 'Shift+Tab did not come back');
   const painted = await page.$$eval(`${grid} .op`, (ops) => ops.map((o) => o.textContent));
   assert.ok(painted.includes('Passagem aérea'), painted.join('|'));
   await agreeWithModel(screen);
@@ -293,8 +341,7 @@ test('a request with two lines is made, changed, noticed, found again and a line
   // Ctrl+A changes it: a note typed into the memo, Ctrl+G again.
   await shortCut('KeyA');
   await settled();
-  await page.click(control(screen, 'mmoObservacao'));
-  await settled();
+  await tabTo(screen, 'mmoObservacao');
   await page.keyboard.type('Revisada no navegador');
   await shortCut('KeyG');
   await settled();
@@ -312,8 +359,7 @@ test('a request with two lines is made, changed, noticed, found again and a line
   assert.ok(readdirSync(process.env.RQM_MAIL_SPOOL).length > 0, 'no mail in the spool');
 
   // The second line deleted from the grid: Ctrl+End, Ctrl+Del, Enter is Sim; Ctrl+G stores it.
-  await page.focus(grid);
-  await settled();
+  await tabTo(screen, 'dbgItensSol', 'BackTab');
   await page.keyboard.down('Control');
   await page.keyboard.press('End');
   await page.keyboard.up('Control');
@@ -340,8 +386,10 @@ test('a request with two lines is made, changed, noticed, found again and a line
   await page.keyboard.up('Alt');
   await page.waitForFunction(() => !document.querySelector('[data-form="frmFiltroSoliSupri"]'));
   await settled();
-  await page.click(`${form(screen)} [data-page="tshFolhaDados"]`);
-  await settled();
+  if ((await modelState(screen)).controls.pgcPadrao?.activePage !== 'tshFolhaDados') {
+    await shortCut('PageUp');
+    await settled();
+  }
   const list = control(screen, 'dbgPadrao');
   const rows = await page.$$eval(`${list} .op`, (ops) => ops.map((o) => o.textContent));
   assert.ok(rows.includes('Treinamento'), rows.join('|'));
