@@ -261,8 +261,8 @@ test('Enter confirms: the list shows as the model paints it, and keys move throu
 test('a request with two lines is made, changed, noticed, found again and a line deleted, checked in the database', async () => {
   const before = Number(database('SELECT COUNT(*) FROM SOLISUPRI'));
   const screen = 'frmSoliSupri';
-  // Back on the list, Ctrl+I is Incluir; the focus goes to the first field, Tab goes on in
-  // reading order.
+  // Back on the list, Ctrl+I is Incluir (in the item grid it would insert a line); the focus
+  // goes to the first field, Tab goes on in reading order.
   await shortCut('PageUp');
   await settled();
   assert.equal((await modelState(screen)).controls.pgcPadrao.activePage, 'tshFolhaDados');
