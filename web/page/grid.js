@@ -80,6 +80,20 @@ export class GridView {
         const e = box('op', l, t, rr - l, b - t);
         e.style.background = op.c;
         parts.push(e);
+      } else if (op.k === 'text' && op.a) {
+        // Against the cell's edges, with the margin a left-aligned text keeps at its left,
+        // clipped to the rectangle the text was given (a free text: to its cell).
+        const [cl, ct, cr, cb] = op.cell;
+        const [xl, xt, xr, xb] = op.free ? op.cell : [l, t, rr, b];
+        const margin = Math.min(4, Math.max(1, op.x - cl));
+        const clip = box('op', xl, xt, xr - xl, xb - xt);
+        const e = box('op', cl + margin - xl, ct - xt, cr - cl - 2 * margin - 1, cb - ct);
+        e.textContent = op.t;
+        e.style.lineHeight = `${cb - ct}px`;
+        e.style.textAlign = op.a;
+        Object.assign(e.style, fontCss(op.f));
+        clip.append(e);
+        parts.push(clip);
       } else if (op.k === 'text') {
         const e = op.free ? box('op', op.x, op.y) : box('op', op.x, t, rr - op.x, b - t);
         e.textContent = op.t;

@@ -265,6 +265,7 @@ export class FormView {
   entry(c, input) {
     input.spellcheck = false;
     input.autocomplete = 'off';
+    if (c.decl.textAlign) input.style.textAlign = c.decl.textAlign;
     c.input = input;
     input.addEventListener('focus', () => this.personFocused(c.name));
     input.addEventListener('keydown', (event) => {

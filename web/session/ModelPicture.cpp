@@ -70,6 +70,19 @@ QJsonArray rectJson(const TRect& r, int dy) {
   return QJsonArray{r.Left, r.Top - dy, r.Right, r.Bottom - dy};
 }
 
+// The CSS text-align of a field's or column's alignment; empty for the left, the default.
+QString textAlignName(TAlignment alignment) {
+  switch (alignment) {
+    case TAlignment::taRightJustify:
+      return QStringLiteral("right");
+    case TAlignment::taCenter:
+      return QStringLiteral("center");
+    case TAlignment::taLeftJustify:
+      break;
+  }
+  return {};
+}
+
 QString bitmapHex(const TBitmap& bitmap) {
   QString hex;
   hex.reserve(bitmap.Pixels.size() * 6);
@@ -150,6 +163,12 @@ void gridState(TDBGrid& grid, GridViewport& viewport, QJsonObject& json) {
              {QStringLiteral("t"), shownText(op.text, op.font)},
              {QStringLiteral("f"), fontJson(op.font)}};
         if (op.kind == CanvasOp::Kind::TextOut) o[QStringLiteral("free")] = true;
+        // A right-aligned or centred text stands against its cell's edges, as the desktop draws it.
+        if (const QString align = textAlignName(op.alignment);
+            !align.isEmpty() && op.cell.Width() > 0) {
+          o[QStringLiteral("a")] = align;
+          o[QStringLiteral("cell")] = rectJson(op.cell, dy);
+        }
         break;
       case CanvasOp::Kind::Draw:
         o = {{QStringLiteral("k"), QStringLiteral("image")},
@@ -218,6 +237,9 @@ QJsonObject formDeclaration(const TForm& form) {
     if (control->Height() > 0) json[QStringLiteral("height")] = control->Height();
     if (control->AcceptsFocus()) json[QStringLiteral("focusable")] = true;
     if (const int chars = entryChars(*control)) json[QStringLiteral("chars")] = chars;
+    if (auto* bound = dynamic_cast<const TDBEdit*>(control); bound && bound->Field())
+      if (const QString align = textAlignName(bound->Field()->Alignment); !align.isEmpty())
+        json[QStringLiteral("textAlign")] = align;
     if (auto* combo = dynamic_cast<const TComboBox*>(control))
       json[QStringLiteral("editable")] = combo->Style == TComboBoxStyle::csDropDown;
     if (auto* group = dynamic_cast<const TRadioGroup*>(control))
