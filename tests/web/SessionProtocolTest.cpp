@@ -76,6 +76,12 @@ TEST_F(SessionProtocolTest, FirstPictureHoldsTheScreenAndTheFilterDialogOverIt) 
       EXPECT_EQ(d.toObject().value(QStringLiteral("kind")).toString(), QStringLiteral("grid"));
       EXPECT_EQ(d.toObject().value(QStringLiteral("align")).toString(), QStringLiteral("client"));
     }
+  // The total is an amount: written at the right of its field.
+  QString totalAlign;
+  for (const QJsonValue& d : declared)
+    if (d.toObject().value(QStringLiteral("name")).toString() == QLatin1String("dbeVrTotal"))
+      totalAlign = d.toObject().value(QStringLiteral("textAlign")).toString();
+  EXPECT_EQ(totalAlign, QStringLiteral("right"));
   EXPECT_TRUE(sawGrid);
   // The filter's dates are the screen's, in Brazilian formats.
   const QString from = controlIn({picture}, kFilter, QStringLiteral("depDeSol"))
@@ -90,11 +96,24 @@ TEST_F(SessionProtocolTest, ConfirmingTheFilterClosesItAndFillsTheListAsChanges)
   const QJsonObject grid = controlIn(session->received, kScreen, QStringLiteral("dbgPadrao"));
   EXPECT_GE(grid.value(QStringLiteral("rowCount")).toInt(), 4);
   EXPECT_EQ(grid.value(QStringLiteral("row")).toInt(), 0);
-  // The rows are drawn as the model's canvas paints them: the first request's branch.
-  bool branch = false;
-  for (const QJsonValue& o : grid.value(QStringLiteral("ops")).toArray())
-    if (o.toObject().value(QStringLiteral("t")).toString() == QLatin1String("0001")) branch = true;
+  // The rows are drawn as the model's canvas paints them: the first request's branch, and an
+  // amount that stands at the right of its cell as on the desktop.
+  bool branch = false, amount = false;
+  for (const QJsonValue& v : grid.value(QStringLiteral("ops")).toArray()) {
+    const QJsonObject o = v.toObject();
+    const QString text = o.value(QStringLiteral("t")).toString();
+    if (text == QLatin1String("0001")) {
+      branch = true;
+      EXPECT_FALSE(o.contains(QStringLiteral("a")));
+    }
+    if (text == QLatin1String("450,00")) {
+      amount = true;
+      EXPECT_EQ(o.value(QStringLiteral("a")).toString(), QStringLiteral("right"));
+      EXPECT_EQ(o.value(QStringLiteral("cell")).toArray().size(), 4);
+    }
+  }
   EXPECT_TRUE(branch);
+  EXPECT_TRUE(amount);
   const QList<QJsonObject> moved =
       session->exchange({{QStringLiteral("op"), QStringLiteral("key")},
                          {QStringLiteral("form"), kScreen},
