@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "host/forms/Captions.h"
 #include "host/forms/DBCtrls.h"
 #include "host/forms/DateEdit.h"
 #include "host/forms/TBtnPesquisa.h"
@@ -93,16 +94,6 @@ namespace {
 
 // Fields of at most this many characters are codes and numbers rather than names.
 constexpr int kCodeChars = 20;
-
-// A label's caption without its accelerator marks ("&Dados" shows "Dados").
-QString withoutAccelerator(const QString& caption) {
-  QString text;
-  for (int i = 0; i < caption.size(); ++i) {
-    if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
-    text += caption[i];
-  }
-  return text;
-}
 
 // F4, or Alt+Down as a combo box opens its list: the search of the field.
 bool opensSearch(const QKeyEvent& key) {

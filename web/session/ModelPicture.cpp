@@ -1,6 +1,7 @@
 #include "web/session/ModelPicture.h"
 
 #include "host/data/TField.h"
+#include "host/forms/Captions.h"
 #include "host/forms/DBCtrls.h"
 #include "host/forms/DateEdit.h"
 #include "host/forms/Menus.h"
@@ -53,16 +54,6 @@ QJsonObject fontJson(const TFont& font) {
 QString shownText(const QString& text, const TFont& font) {
   if (font.Charset == TFontCharset::SYMBOL_CHARSET && text == QLatin1String("4"))
     return QStringLiteral("\u25CF");
-  return text;
-}
-
-// A label's caption without its accelerator marks ("&Dados" shows "Dados").
-QString withoutAccelerator(const QString& caption) {
-  QString text;
-  for (int i = 0; i < caption.size(); ++i) {
-    if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
-    text += caption[i];
-  }
   return text;
 }
 

@@ -1,0 +1,11 @@
+// Captions as a person reads them: the accelerator marks of a caption are the views' to show.
+#pragma once
+
+#include <QString>
+
+namespace rqm {
+
+// The caption without its accelerator marks ("&Dados" reads "Dados", "A && B" reads "A & B").
+QString withoutAccelerator(const QString& caption);
+
+}  // namespace rqm
