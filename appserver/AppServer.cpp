@@ -13,6 +13,7 @@
 #include "appserver/access/SessionEndpoint.h"
 #include "appserver/http/HttpServer.h"
 #include "appserver/module/ConfirmKeys.h"
+#include "appserver/module/RequestVersions.h"
 #include "appserver/module/SoliSupriModule.h"
 #include "appserver/observe/CallLog.h"
 #include "appserver/observe/CurrentCall.h"
@@ -305,6 +306,7 @@ void AppServer::start() {
       const bool ready = schema::hasSchema(probe);
       const bool withAccess =
           probe.tables().contains(QStringLiteral("SENHAOPER"), Qt::CaseInsensitive);
+      if (ready && withAccess) RequestVersions::prepare(probe, url.dialect);
       probe.close();
       if (!ready || !withAccess) {
         QSqlDatabase::removeDatabase(probeName);

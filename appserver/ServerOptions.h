@@ -32,6 +32,10 @@ struct ServerOptions {
   // Request bodies held at once across all connections; beyond, new bodies are answered 503.
   qsizetype bodyBudgetBytes = 256 * 1024 * 1024;
   int networkThreads = 0;  // event loops that read and write; 0: a quarter of workerThreads
+  // An item answer is served again while its request's stored version is unchanged, for this
+  // long at most (product names change without moving it); 0: every answer is read afresh.
+  int itemAnswerMs = 1000;
+  qsizetype itemAnswerBytes = 64 * 1024 * 1024;  // the item answers kept at once at most
   // The server's clock (request dates, e-mail dates); tests fix it.
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 };

@@ -96,6 +96,7 @@ void ScreenDatabase::resetToDemoData() {
   }
   if (!db_.commit()) throw Exception(db::databaseMessage(db_.lastError()));
   db::runScript(db_, demo, dialect(), true);
+  testing::moveStoredVersions(db_);
 }
 
 void ScreenDatabase::exec(const QString& statement, const QVariantList& values) {
@@ -104,6 +105,7 @@ void ScreenDatabase::exec(const QString& statement, const QVariantList& values) 
   for (int i = 0; i < values.size(); ++i)
     query.bindValue(i, values[i]);
   if (!query.exec()) fail(statementError(statement, query));
+  testing::moveStoredVersions(db_);
 }
 
 QVariant ScreenDatabase::scalar(const QString& statement, const QVariantList& values) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -109,6 +110,28 @@ QSqlDatabase& TestServer::db() {
 
 void TestServer::exec(const QString& statement, const QVariantList& values) {
   execOn(db_, statement, values);
+  moveStoredVersions(db_);
+}
+
+void moveStoredVersions(QSqlDatabase& db) {
+  // A database no server has started on yet has no versions, and no server kept anything.
+  if (!db.tables().contains(QStringLiteral("VERSAOSOLI"), Qt::CaseInsensitive)) return;
+  execOn(db, QStringLiteral("UPDATE VERSAOSOLI SET NRVERSAO = NRVERSAO + 1"), {});
+}
+
+void moveStoredVersion(QSqlDatabase& db, const QString& branch, const QString& number) {
+  QSqlQuery moved(db);
+  moved.prepare(QStringLiteral(
+      "UPDATE VERSAOSOLI SET NRVERSAO = NRVERSAO + 1 WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?"));
+  moved.addBindValue(branch);
+  moved.addBindValue(number);
+  if (!moved.exec()) fail(statementError("UPDATE VERSAOSOLI", moved));
+  if (moved.numRowsAffected() > 0) return;
+  // A random first version: one this request, deleted and made again, never had before.
+  execOn(db,
+         QStringLiteral(
+             "INSERT INTO VERSAOSOLI (CDFILISOLI, NRSOLISUPRI, NRVERSAO) VALUES (?, ?, ?)"),
+         {branch, number, qint64(QRandomGenerator::global()->generate64() >> 2) * 2});
 }
 
 QVariant TestServer::scalar(const QString& statement, const QVariantList& values) {
@@ -144,6 +167,7 @@ void insertRequest(QSqlDatabase& db, db::Dialect dialect, const QString& branch,
           " CDTIPOSUPRI, DTSOLISUPRI, CDFILAPROVSOLI, CDCENTCUST, VRAPROVADOSUP, DSOBSSOLISUP)"
           " VALUES (?, ?, ?, ?, ?, ?, ?, '0002', NULL, 100, 'obs')"),
       {branch, number, situation, raiser, supplier, type, date});
+  moveStoredVersion(db, branch, number);
 }
 
 void insertItem(QSqlDatabase& db, const QString& branch, const QString& number,
@@ -154,6 +178,7 @@ void insertItem(QSqlDatabase& db, const QString& branch, const QString& number,
              " NMFORNSOLISUP, VRLIMITESOLISUP, VRITEMSOLISUP, VRTOTAL, IDREEMBVRPROD)"
              " VALUES (?, ?, ?, ?, 'Fornecedor', 1000, ?, ?, 'N')"),
          {branch, number, product, quantity, value, quantity * value});
+  moveStoredVersion(db, branch, number);
 }
 
 void loadInto(TClientDataSet& dataSet, const RecordPacket& packet) {

@@ -73,6 +73,12 @@ void insertItem(QSqlDatabase& db, const QString& branch, const QString& number,
                 const QString& product, double quantity, double value);
 
 // Declares `dataSet`'s fields from a packet's and loads it, as the screen's record sets are.
+// What a writer other than the server does after changing requests or their lines, so that no
+// server serves an item answer it kept from before (docs/decisions.md, kept item answers): all
+// stored versions move; or the one request's, given it one if it had none.
+void moveStoredVersions(QSqlDatabase& db);
+void moveStoredVersion(QSqlDatabase& db, const QString& branch, const QString& number);
+
 void loadInto(TClientDataSet& dataSet, const RecordPacket& packet);
 
 // The result envelope's parts, failing the test when the value is not one.

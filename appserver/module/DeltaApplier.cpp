@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <cmath>
 
+#include "appserver/module/RequestVersions.h"
 #include "appserver/rpc/Refusal.h"
 
 namespace rqm::appserver {
@@ -139,6 +140,11 @@ QString DeltaApplier::apply(const RecordPacket* requests, const RecordPacket* it
   if (requests)
     for (const DeltaRow& row : requests->changes)
       applyRequest(*requests, row, true);
+  // In the same transaction: what another instance keeps of these requests is old from now on.
+  for (const RequestKey& key : changed_)
+    if (!dropped_.contains(key)) RequestVersions::move(sql_, key.branch, key.number);
+  for (const RequestKey& key : dropped_)
+    RequestVersions::drop(sql_, key.branch, key.number);
   return firstKey_;
 }
 
@@ -165,6 +171,7 @@ void DeltaApplier::applyRequest(const RecordPacket& delta, const DeltaRow& row, 
     sql_.run(itemStatements().deleteWhere({kBranch, kNumber}), {key.branch, key.number});
     sql_.run(requestStatements().deleteWhere(), {key.branch, key.number});
     requestCache_.remove(key.text());
+    dropped_.append(key);
     return;
   }
 
@@ -189,6 +196,7 @@ void DeltaApplier::applyRequest(const RecordPacket& delta, const DeltaRow& row, 
   values << key.branch << key.number;
   sql_.run(requestStatements().updateByKey(changed), values);
   requestCache_.remove(key.text());
+  noteChanged(key);
 }
 
 DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta, const Row& values) {
@@ -244,6 +252,7 @@ DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta, 
   }
   sql_.run(requestStatements().insert(names), bound);
   newRequests_.append(key);
+  noteChanged(key);
   return key;
 }
 
@@ -305,6 +314,7 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
         bound.append(sql_.bindable(column.type, valueOf(delta, row.values, column.name)));
     }
     sql_.run(itemStatements().insert(names), bound);
+    noteChanged(key);
     return;
   }
 
@@ -313,6 +323,7 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
   checkUnchanged(delta, row.original, *stored, itemColumns(), what);
   if (row.state == TRowState::Deleted) {
     sql_.run(itemStatements().deleteWhere(), {key.branch, key.number, product});
+    noteChanged(key);
     return;
   }
   checkWidths(delta, row.values, itemColumns());
@@ -337,6 +348,11 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
   if (changed.isEmpty()) return;
   values << key.branch << key.number << product;
   sql_.run(itemStatements().updateByKey(changed), values);
+  noteChanged(key);
+}
+
+void DeltaApplier::noteChanged(const RequestKey& key) {
+  if (!changed_.contains(key)) changed_.append(key);
 }
 
 std::optional<DeltaApplier::Stored> DeltaApplier::loadRequest(const RequestKey& key) {

@@ -37,6 +37,7 @@ class DeltaApplier {
   struct RequestKey {
     QString branch, number;
     QString text() const { return branch + number; }
+    bool operator==(const RequestKey&) const = default;
   };
   using Stored = QVariantMap;
 
@@ -44,6 +45,8 @@ class DeltaApplier {
   void applyItem(const RecordPacket& delta, const DeltaRow& row);
   RequestKey insertRequest(const RecordPacket& delta, const Row& values);
   QString nextNumber(const QString& branch);
+  // The request or its lines changed: it gets a new stored version at the end of apply.
+  void noteChanged(const RequestKey& key);
 
   std::optional<Stored> loadRequest(const RequestKey& key);
   std::optional<Stored> loadItem(const RequestKey& key, const QString& product);
@@ -62,6 +65,8 @@ class DeltaApplier {
   QDateTime now_;
   QList<RequestKey> newRequests_;
   QList<RequestKey> numbersTaken_;  // given back if the confirm fails
+  QList<RequestKey> changed_;       // requests whose stored version moves
+  QList<RequestKey> dropped_;       // deleted requests, whose version goes
   QHash<QString, Stored> requestCache_;
   QSet<QString> knownReferences_;  // "column\ncode" already found in this call
   QString firstKey_;

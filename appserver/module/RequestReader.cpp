@@ -94,18 +94,30 @@ void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
 
 RequestReader::Visibility RequestReader::visibility(const QString& branch, const QString& number,
                                                     const QString& operatorCode) {
+  return access(branch, number, operatorCode).visibility;
+}
+
+RequestReader::Access RequestReader::access(const QString& branch, const QString& number,
+                                            const QString& operatorCode) {
   {
-    Statement visible = sql_.run(
+    static const QString statement =
         QStringLiteral(
-            "SELECT 1 FROM SOLISUPRI s WHERE s.CDFILISOLI = ? AND s.NRSOLISUPRI = ? AND ") +
-            visibleToOperator(),
-        {branch, number, operatorCode, operatorCode, operatorCode});
-    if (visible.next()) return Visibility::Visible;
+            "SELECT v.NRVERSAO FROM SOLISUPRI s LEFT JOIN VERSAOSOLI v"
+            " ON v.CDFILISOLI = s.CDFILISOLI AND v.NRSOLISUPRI = s.NRSOLISUPRI"
+            " WHERE s.CDFILISOLI = ? AND s.NRSOLISUPRI = ? AND ") +
+        visibleToOperator();
+    Statement visible =
+        sql_.run(statement, {branch, number, operatorCode, operatorCode, operatorCode});
+    if (visible.next()) {
+      const QVariant version = visible.value(0);
+      if (version.isNull() || !version.isValid()) return {Visibility::Visible, std::nullopt};
+      return {Visibility::Visible, version.toLongLong()};
+    }
   }
   Statement exists =
       sql_.run(QStringLiteral("SELECT 1 FROM SOLISUPRI WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?"),
                {branch, number});
-  return exists.next() ? Visibility::Hidden : Visibility::Missing;
+  return {exists.next() ? Visibility::Hidden : Visibility::Missing, std::nullopt};
 }
 
 void RequestReader::items(const QString& branch, const QString& number, QByteArray& out) {

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <optional>
 
 #include "appserver/sql/Sql.h"
 #include "host/data/RecordPacket.h"
@@ -30,6 +31,12 @@ class RequestReader {
   enum class Visibility { Missing, Hidden, Visible };
   // Whether the request exists and is one the operator's filter would list.
   Visibility visibility(const QString& branch, const QString& number, const QString& operatorCode);
+  struct Access {
+    Visibility visibility = Visibility::Missing;
+    std::optional<qint64> version;  // a visible request's stored version, if it has one
+  };
+  // The same, with the stored version read in the same statement (RequestVersions.h).
+  Access access(const QString& branch, const QString& number, const QString& operatorCode);
 
  private:
   Sql& sql_;

@@ -140,14 +140,39 @@ Outcome getFiltroSoliSupri(const RpcArguments& params, CallContext& context, QBy
 Outcome getItens(const RpcArguments& params, CallContext& context, QByteArray& out) {
   const QString branch = key(params, 0, "CDFILISOLI");
   const QString number = key(params, 1, "NRSOLISUPRI");
-  // A request the operator's filter would not list is refused; one that does not exist has none.
-  const bool readable = (branch.isEmpty() && number.isEmpty()) || mayRead(context, branch, number);
+  bool readable = branch.isEmpty() && number.isEmpty();
+  std::optional<qint64> version;
+  if (!readable) {
+    // A request the operator's filter would not list is refused; one that does not exist has
+    // none. Its version is read first, in the same statement: lines read after it are at least
+    // as new, so an answer kept under it is never newer than what it names.
+    requireOperator(context);
+    const RequestReader::Access access =
+        RequestReader(context.sql).access(branch, number, context.operatorCode);
+    if (access.visibility == RequestReader::Visibility::Hidden)
+      throw Refusal(
+          QStringLiteral("Operador não tem permissão para ver a solicitação de suprimento."));
+    readable = access.visibility == RequestReader::Visibility::Visible;
+    version = access.version;
+  }
+  ItemAnswers& answers = context.itemAnswers;
+  const bool keepable = readable && version && answers.enabled();
+  const qint64 now = keepable ? context.options.clock().toMSecsSinceEpoch() : 0;
+  if (keepable) {
+    if (const auto kept = answers.find(branch, number, *version, now)) {
+      out += *kept;
+      return Outcome::ok();
+    }
+  }
+  const qsizetype start = out.size();
   appendSuccessValue(out, [&](QByteArray& o) {
     if (readable)
       RequestReader(context.sql).items(branch, number, o);
     else
       RequestReader(context.sql).items({}, {}, o);
   });
+  if (keepable && !context.sql.sentToSink())
+    answers.keep(branch, number, *version, now, out.sliced(start));
   return Outcome::ok();
 }
 
@@ -279,7 +304,10 @@ QByteArray noticeFailure(const QString& message) {
 }  // namespace
 
 SoliSupriModule::SoliSupriModule(const ServerOptions& options, ThreadDatabase& database)
-    : options_(options), database_(database), numbers_(options.numberBlock) {
+    : options_(options),
+      database_(database),
+      numbers_(options.numberBlock),
+      itemAnswers_(options.itemAnswerMs, options.itemAnswerBytes) {
   const auto add = [this](const char* name, int arity, QList<int> byReference, Handler handler,
                           int optionalTrailing = 0,
                           RpcMethod::FailureValue failure = failureValue) {
@@ -303,7 +331,8 @@ RpcMethod::Handler SoliSupriModule::bind(const QString& name, Handler handler) {
     Sql sql(database_.connection(), database_.dialect(), &database_.statements(),
             &database_.writer());
     sql.streamTo(call.sink, call.chunkBytes);
-    CallContext context{sql, call.operatorCode, options_, numbers_, database_.writeGroup()};
+    CallContext context{sql,      call.operatorCode, options_, numbers_, database_.writeGroup(),
+                        itemAnswers_};
     try {
       return handler(params, context, value);
     } catch (const Refusal& refusal) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "appserver/ServerOptions.h"
+#include "appserver/module/ItemAnswers.h"
 #include "appserver/module/RequestNumbers.h"
 #include "appserver/rpc/MethodTable.h"
 #include "appserver/sql/Sql.h"
@@ -21,6 +22,7 @@ struct CallContext {
   const ServerOptions& options;
   RequestNumbers& numbers;
   GroupCommit& writeGroup;  // the confirms' transactions
+  ItemAnswers& itemAnswers;  // this instance's kept item answers
 };
 
 class SoliSupriModule {
@@ -43,6 +45,7 @@ class SoliSupriModule {
   const ServerOptions& options_;
   ThreadDatabase& database_;
   RequestNumbers numbers_;  // shared by the calls of every worker thread
+  ItemAnswers itemAnswers_;
   MethodTable methods_;
 };
 

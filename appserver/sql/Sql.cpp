@@ -70,6 +70,7 @@ void Sql::writePacket(const QString& statement, const QVariantList& values, cons
     writer.add(row);
     if (sink_ && out.size() >= chunkBytes_) {
       sink_->send(out);
+      sentToSink_ = true;
       out.truncate(0);  // keeps its capacity: the next chunk needs no new allocation
     }
   });

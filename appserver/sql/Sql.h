@@ -52,6 +52,8 @@ class Sql {
     sink_ = sink;
     chunkBytes_ = chunkBytes;
   }
+  // Whether part of the answer went to the sink already (what `out` holds is only its rest).
+  bool sentToSink() const { return sentToSink_; }
 
   // The value to bind for a field of the given type: empty texts become null, date-times the
   // dialect's form.
@@ -70,6 +72,7 @@ class Sql {
   std::unique_ptr<SqlBackend> backend_;
   AnswerSink* sink_ = nullptr;
   qsizetype chunkBytes_ = 0;
+  bool sentToSink_ = false;
 };
 
 }  // namespace rqm::appserver

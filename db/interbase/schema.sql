@@ -204,6 +204,16 @@ CREATE TABLE CHAVECONFIRMA (
 );
 CREATE INDEX IX_CHAVECONFIRMA_CRIACAO ON CHAVECONFIRMA (DTCRIACAO);
 
+-- The stored version of each request and its lines: every change the application server makes
+-- to a request or its lines writes a new one in the same transaction, so that any instance can
+-- tell whether an item answer it keeps is still the stored one.
+CREATE TABLE VERSAOSOLI (
+  CDFILISOLI VARCHAR(4) CHARACTER SET UTF8 NOT NULL,
+  NRSOLISUPRI VARCHAR(10) CHARACTER SET UTF8 NOT NULL,
+  NRVERSAO BIGINT NOT NULL,
+  PRIMARY KEY (CDFILISOLI, NRSOLISUPRI)
+);
+
 -- PARAM hands its input back as one row with one column PARAM, so that a statement can join a
 -- parameter into its FROM list; NVLSTR(A, B) is A unless A is null, else B.
 SET TERM ^ ;

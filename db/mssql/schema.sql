@@ -202,3 +202,13 @@ CREATE TABLE CHAVECONFIRMA (
   DTCRIACAO BIGINT NOT NULL
 );
 CREATE INDEX IX_CHAVECONFIRMA_CRIACAO ON CHAVECONFIRMA (DTCRIACAO);
+
+-- The stored version of each request and its lines: every change the application server makes
+-- to a request or its lines writes a new one in the same transaction, so that any instance can
+-- tell whether an item answer it keeps is still the stored one.
+CREATE TABLE VERSAOSOLI (
+  CDFILISOLI NVARCHAR(4) NOT NULL,
+  NRSOLISUPRI NVARCHAR(10) NOT NULL,
+  NRVERSAO BIGINT NOT NULL,
+  PRIMARY KEY (CDFILISOLI, NRSOLISUPRI)
+);

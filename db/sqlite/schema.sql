@@ -202,3 +202,13 @@ CREATE TABLE CHAVECONFIRMA (
   DTCRIACAO INTEGER NOT NULL
 );
 CREATE INDEX IX_CHAVECONFIRMA_CRIACAO ON CHAVECONFIRMA (DTCRIACAO);
+
+-- The stored version of each request and its lines: every change the application server makes
+-- to a request or its lines writes a new one in the same transaction, so that any instance can
+-- tell whether an item answer it keeps is still the stored one.
+CREATE TABLE VERSAOSOLI (
+  CDFILISOLI VARCHAR(4) NOT NULL,
+  NRSOLISUPRI VARCHAR(10) NOT NULL,
+  NRVERSAO INTEGER NOT NULL,
+  PRIMARY KEY (CDFILISOLI, NRSOLISUPRI)
+);
