@@ -171,10 +171,10 @@ QList<Table> defineTables() {
             {{"IX_CHAVECONFIRMA_CRIACAO", {"DTCRIACAO"}}}});
   // The stored version of each request and its lines, moved by every change the server makes to
   // them, so that any instance can tell whether an item answer it keeps is still the stored one.
-  t.append({"VERSAOSOLI",
-            {text("CDFILISOLI", 4, kRequired), text("NRSOLISUPRI", 10, kRequired),
-             seconds("NRVERSAO")},
-            {"CDFILISOLI", "NRSOLISUPRI"}});
+  t.append(
+      {"VERSAOSOLI",
+       {text("CDFILISOLI", 4, kRequired), text("NRSOLISUPRI", 10, kRequired), seconds("NRVERSAO")},
+       {"CDFILISOLI", "NRSOLISUPRI"}});
   return t;
 }
 

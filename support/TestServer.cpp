@@ -128,10 +128,10 @@ void moveStoredVersion(QSqlDatabase& db, const QString& branch, const QString& n
   if (!moved.exec()) fail(statementError("UPDATE VERSAOSOLI", moved));
   if (moved.numRowsAffected() > 0) return;
   // A random first version: one this request, deleted and made again, never had before.
-  execOn(db,
-         QStringLiteral(
-             "INSERT INTO VERSAOSOLI (CDFILISOLI, NRSOLISUPRI, NRVERSAO) VALUES (?, ?, ?)"),
-         {branch, number, qint64(QRandomGenerator::global()->generate64() >> 2) * 2});
+  execOn(
+      db,
+      QStringLiteral("INSERT INTO VERSAOSOLI (CDFILISOLI, NRSOLISUPRI, NRVERSAO) VALUES (?, ?, ?)"),
+      {branch, number, qint64(QRandomGenerator::global()->generate64() >> 2) * 2});
 }
 
 QVariant TestServer::scalar(const QString& statement, const QVariantList& values) {

@@ -57,11 +57,11 @@ void prepare(QSqlDatabase& db, db::Dialect dialect) {
   // Requests stored before the table existed, or by other means: never kept by any instance
   // (a request without a version is read afresh every time), so any first version will do.
   QSqlQuery fill(db);
-  if (!fill.exec(QStringLiteral(
-          "INSERT INTO VERSAOSOLI (CDFILISOLI, NRSOLISUPRI, NRVERSAO)"
-          " SELECT s.CDFILISOLI, s.NRSOLISUPRI, 0 FROM SOLISUPRI s WHERE NOT EXISTS"
-          " (SELECT 1 FROM VERSAOSOLI v"
-          " WHERE v.CDFILISOLI = s.CDFILISOLI AND v.NRSOLISUPRI = s.NRSOLISUPRI)")))
+  if (!fill.exec(
+          QStringLiteral("INSERT INTO VERSAOSOLI (CDFILISOLI, NRSOLISUPRI, NRVERSAO)"
+                         " SELECT s.CDFILISOLI, s.NRSOLISUPRI, 0 FROM SOLISUPRI s WHERE NOT EXISTS"
+                         " (SELECT 1 FROM VERSAOSOLI v"
+                         " WHERE v.CDFILISOLI = s.CDFILISOLI AND v.NRSOLISUPRI = s.NRSOLISUPRI)")))
     qCInfo(lcAppServer).noquote() << "requests without a version stay uncached:"
                                   << fill.lastError().text();
 }

@@ -331,8 +331,8 @@ RpcMethod::Handler SoliSupriModule::bind(const QString& name, Handler handler) {
     Sql sql(database_.connection(), database_.dialect(), &database_.statements(),
             &database_.writer());
     sql.streamTo(call.sink, call.chunkBytes);
-    CallContext context{sql,      call.operatorCode, options_, numbers_, database_.writeGroup(),
-                        itemAnswers_};
+    CallContext context{sql,      call.operatorCode,      options_,
+                        numbers_, database_.writeGroup(), itemAnswers_};
     try {
       return handler(params, context, value);
     } catch (const Refusal& refusal) {

@@ -21,7 +21,7 @@ struct CallContext {
   QString operatorCode;  // as the call gate admitted it; may be empty
   const ServerOptions& options;
   RequestNumbers& numbers;
-  GroupCommit& writeGroup;  // the confirms' transactions
+  GroupCommit& writeGroup;   // the confirms' transactions
   ItemAnswers& itemAnswers;  // this instance's kept item answers
 };
 
