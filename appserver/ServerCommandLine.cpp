@@ -11,6 +11,10 @@
 
 namespace rqm::appserver {
 
+QDateTime systemClock() {
+  return QDateTime::currentDateTime();
+}
+
 namespace {
 
 QString dataFolder() {

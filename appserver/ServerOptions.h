@@ -12,6 +12,9 @@ namespace rqm::appserver {
 
 inline constexpr int kDefaultPort = 8210;
 
+// The system's clock, the default of ServerOptions::clock.
+QDateTime systemClock();
+
 struct ServerOptions {
   QString databaseUrl;  // see host/db/DatabaseUrl.h
   QString listenAddress = QStringLiteral("127.0.0.1");
@@ -37,7 +40,15 @@ struct ServerOptions {
   int itemAnswerMs = 1000;
   qsizetype itemAnswerBytes = 64 * 1024 * 1024;  // the item answers kept at once at most
   // The server's clock (request dates, e-mail dates); tests fix it.
-  std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+  std::function<QDateTime()> clock = &systemClock;
+
+  // Milliseconds since 1970 by `clock`; from the system's clock without the local time that
+  // costs a look at /etc/localtime on every call.
+  qint64 nowMs() const {
+    const auto* system = clock.target<QDateTime (*)()>();
+    if (system && *system == &systemClock) return QDateTime::currentMSecsSinceEpoch();
+    return clock().toMSecsSinceEpoch();
+  }
 };
 
 }  // namespace rqm::appserver

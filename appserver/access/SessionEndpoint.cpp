@@ -84,7 +84,7 @@ SessionEndpoint::Answer SessionEndpoint::signIn(const QByteArray& body,
                    QStringLiteral("an operator's code has no blanks before or after it"));
   try {
     Sql sql = threadSql();
-    const qint64 now = options_.clock().toSecsSinceEpoch();
+    const qint64 now = options_.nowMs() / 1000;
     pruneWhenDue(sql, now);
     const SignInOutcome outcome = Sessions(sql, options_.access, now)
                                       .signIn(op.toString(), password.toString(), callerAddress);
@@ -144,7 +144,7 @@ SessionEndpoint::Answer SessionEndpoint::signOut(const QString& token) {
   forget(token);
   try {
     Sql sql = threadSql();
-    Sessions(sql, options_.access, options_.clock().toSecsSinceEpoch()).signOut(token);
+    Sessions(sql, options_.access, options_.nowMs() / 1000).signOut(token);
     return {200, QByteArrayLiteral("{\"signedOut\":true}")};
   } catch (const Exception& e) {
     return refusal(503, rpc::kInternalError, e.Message());
@@ -164,7 +164,7 @@ SessionEndpoint::Caller SessionEndpoint::authenticate(const QString& token,
     return refuse(401, rpc::kSessionRequired,
                   QStringLiteral("sign in first: POST /session, then send the session in %1")
                       .arg(QLatin1String(kSessionHeader)));
-  const qint64 now = options_.clock().toSecsSinceEpoch();
+  const qint64 now = options_.nowMs() / 1000;
   // Known here from a recent check, or read from the database that every instance shares.
   std::optional<QString> op = cachedOperator(token, now);
   if (!op) {

@@ -1,10 +1,12 @@
 #include "appserver/http/HttpServer.h"
 
 #include <malloc.h>
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/core/buffers_suffix.hpp>
 #include <boost/beast/http/span_body.hpp>
 #include <chrono>
 #include <condition_variable>
@@ -346,7 +348,7 @@ class Session : public std::enable_shared_from_this<Session> {
         server_
             .laneSettings[std::size_t(std::clamp(lane_, 0, int(server_.laneSettings.size()) - 1))];
     const bool onLoop = settings.runsOnLoop && settings.runsOnLoop(call->request);
-    auto pipe = std::make_shared<Pipe>(shared_from_this(), chunkedHead(), onLoop);
+    auto pipe = std::make_shared<Pipe>(shared_from_this(), onLoop);
     pipe_ = pipe;
     if (onLoop) return work(*call, pipe);
     const bool queued = server_.lane(lane_).submit(
@@ -411,8 +413,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // the bound is queued, so a slow reader holds its call, never the loop.
   class Pipe : public AnswerSink, public std::enable_shared_from_this<Pipe> {
    public:
-    Pipe(std::shared_ptr<Session> session, std::string head, bool onLoop)
-        : session_(std::move(session)), head_(std::move(head)), onLoop_(onLoop) {}
+    Pipe(std::shared_ptr<Session> session, bool onLoop)
+        : session_(std::move(session)), onLoop_(onLoop) {}
     ~Pipe() {
       if (budgetHeld_ > 0) session_->server_.budget.giveBack(budgetHeld_);
     }
@@ -520,7 +522,8 @@ class Session : public std::enable_shared_from_this<Session> {
     void queueChunk(QByteArrayView bytes) {
       if (!started_) {
         started_ = true;
-        queue(QByteArray::fromStdString(head_));
+        // Made only for an answer that is sent in chunks: most never are.
+        queue(QByteArray::fromStdString(session_->chunkedHead()));
       }
       QByteArray chunk = QByteArray::number(bytes.size(), 16) + "\r\n";
       chunk.reserve(chunk.size() + bytes.size() + 2);
@@ -553,7 +556,6 @@ class Session : public std::enable_shared_from_this<Session> {
     }
 
     const std::shared_ptr<Session> session_;
-    const std::string head_;
     const bool onLoop_;
     std::size_t budgetHeld_ = 0;  // of the server's budget, for an answer queued on the loop
     mutable std::mutex mutex_;
@@ -647,10 +649,64 @@ class Session : public std::enable_shared_from_this<Session> {
         });
   }
 
+  // The answer of nearly every call: 200, JSON, no more header lines, with its body.
+  bool isPlain(const HttpResponse& response) const {
+    return response.status == 200 && response.headers.empty() && !headOnly_ && version_ == 11 &&
+           response.contentType == "application/json" && !response.body.isEmpty();
+  }
+
+  // Its head, written from a template rather than through a message's fields.
+  static std::string plainHead(qsizetype bodyBytes, bool keepAlive) {
+    static constexpr std::string_view kStart =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: ";
+    static constexpr std::string_view kKeep = "\r\n\r\n", kClose = "\r\nConnection: close\r\n\r\n";
+    std::string head;
+    head.reserve(kStart.size() + 20 + kClose.size());
+    head.append(kStart);
+    head.append(std::to_string(bodyBytes));
+    head.append(keepAlive ? kKeep : kClose);
+    return head;
+  }
+
+  void answerPlainFromWorker(HttpResponse response) {
+    struct Written {
+      std::string head;
+      QByteArray body;
+    };
+    const bool keepAlive = keepAlive_ && !server_.stopping;
+    auto written = std::make_shared<Written>();
+    written->body = std::move(response.body);
+    written->head = plainHead(written->body.size(), keepAlive);
+    const std::array<asio::const_buffer, 2> whole{
+        asio::buffer(written->head),
+        asio::buffer(written->body.constData(), std::size_t(written->body.size()))};
+    auto rest = std::make_shared<beast::buffers_suffix<std::array<asio::const_buffer, 2>>>(whole);
+    beast::error_code ec;
+    tcp::socket& socket = stream_.socket();
+    socket.non_blocking(true, ec);
+    while (!ec && beast::buffer_bytes(*rest) > 0)
+      rest->consume(socket.write_some(*rest, ec));
+    const bool more = ec == asio::error::would_block || ec == asio::error::try_again;
+    asio::post(executor(), [self = shared_from_this(), written, rest, more, keepAlive,
+                            failed = ec && !more] {
+      if (failed) return self->answerBroken();
+      if (!more) return self->answerWritten(keepAlive);
+      self->stream_.expires_after(self->server_.stopping
+                                      ? milliseconds(self->limits().stopWriteMs)
+                                      : milliseconds(self->limits().writeSeconds * 1000));
+      asio::async_write(self->stream_, *rest,
+                        [self, written, rest, keepAlive](beast::error_code ec, std::size_t) {
+                          if (ec) return self->answerBroken();
+                          self->answerWritten(keepAlive);
+                        });
+    });
+  }
+
   // On the worker, while the loop leaves the connection alone (busy_): writes what the socket
   // takes at once, so that the client has its answer without waiting for the loop to wake; the
   // loop writes the rest, if any, and reads the next request.
   void answerFromWorker(HttpResponse response) {
+    if (isPlain(response)) return answerPlainFromWorker(std::move(response));
     auto bytes = std::make_shared<QByteArray>(std::move(response.body));
     auto sent = message(response, *bytes, keepAlive_);
     auto serializer =

@@ -96,7 +96,7 @@ void requireOperator(const CallContext& context) {
 }
 
 qint64 nowSeconds(const CallContext& context) {
-  return context.options.clock().toSecsSinceEpoch();
+  return context.options.nowMs() / 1000;
 }
 
 // Lines and notices are only of requests the operator's filter would list; a request that does
@@ -157,7 +157,7 @@ Outcome getItens(const RpcArguments& params, CallContext& context, QByteArray& o
   }
   ItemAnswers& answers = context.itemAnswers;
   const bool keepable = readable && version && answers.enabled();
-  const qint64 now = keepable ? context.options.clock().toMSecsSinceEpoch() : 0;
+  const qint64 now = keepable ? context.options.nowMs() : 0;
   if (keepable) {
     if (const auto kept = answers.find(branch, number, *version, now)) {
       out += *kept;
