@@ -4,6 +4,9 @@
 #
 #   bash bench/net/nginx-floor.sh [build/<preset>]
 #
+# RQM_FLOOR_NGINX_CPUS and RQM_FLOOR_BENCH_CPUS (taskset lists, e.g. 14 and 12,13) put nginx and
+# the benchmark (the client and the in-process server) on cores of their own.
+#
 # Installs nginx from Debian when it is missing; nginx runs on an ephemeral loopback port with a
 # configuration in a temporary folder and is stopped by its process id.
 set -euo pipefail
@@ -46,14 +49,18 @@ http {
   }
 }
 CONF
-"$nginx_bin" -c "$work/nginx.conf" -p "$work" &
+# taskset runs nginx in its own process: the id below is nginx's either way.
+nginx_pin=() bench_pin=()
+[ -n "${RQM_FLOOR_NGINX_CPUS:-}" ] && nginx_pin=(taskset -c "$RQM_FLOOR_NGINX_CPUS")
+[ -n "${RQM_FLOOR_BENCH_CPUS:-}" ] && bench_pin=(taskset -c "$RQM_FLOOR_BENCH_CPUS")
+"${nginx_pin[@]}" "$nginx_bin" -c "$work/nginx.conf" -p "$work" &
 nginx_pid=$!
 for _ in $(seq 50); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
   sleep 0.1
 done
 
-RQM_NGINX_PORT=$port RQM_NGINX_ROOT="$work/root" "$bench" \
+RQM_NGINX_PORT=$port RQM_NGINX_ROOT="$work/root" "${bench_pin[@]}" "$bench" \
   --benchmark_filter='BM_(GetItens20Lines|GetItens200Lines|NginxFloor20Lines|NginxFloor200Lines|GetItens20LinesConnectionOnly|GetItens20LinesConnectionOnlyHttplib)(/|$)' \
   --benchmark_enable_random_interleaving=true \
   --benchmark_out="$work/out.json" --benchmark_out_format=json | grep -E "median|ERROR|error" || true
