@@ -36,18 +36,20 @@ struct Answer {
   }
 };
 
-class WebHostTest : public ::testing::Test {
+class WebHostTest : public ::testing::TestWithParam<harness::ScreenDatabaseKind> {
  protected:
   void SetUp() override { startWeb({}); }
 
   void startWeb(std::vector<std::string> extra) {
-    log = backend.dir().toStdString() + "/rqm-web.log";
+    if (!databaseAvailable(GetParam())) GTEST_SKIP() << "no Firebird test server configured";
+    backend = std::make_unique<DemoBackend>(GetParam());
+    log = backend->dir().toStdString() + "/rqm-web.log";
     std::vector<std::string> args{"--port",
                                   "0",
                                   "--app-port",
-                                  std::to_string(backend.port()),
+                                  std::to_string(backend->port()),
                                   "--database",
-                                  backend.databaseUrl().toStdString(),
+                                  backend->databaseUrl().toStdString(),
                                   "--package",
                                   RQM_PACKAGE,
                                   "--session-program",
@@ -109,7 +111,7 @@ class WebHostTest : public ::testing::Test {
     return pid;
   }
 
-  DemoBackend backend;
+  std::unique_ptr<DemoBackend> backend;
   std::unique_ptr<ChildProcess> web;
   std::string log;
   int port = 0;
@@ -186,7 +188,7 @@ int upgradeStatus(int port, const std::string& origin, const std::string& cookie
   return int(response.result_int());
 }
 
-TEST_F(WebHostTest, ThePageComesWithAStrictPolicyAndNoInlineScript) {
+TEST_P(WebHostTest, ThePageComesWithAStrictPolicyAndNoInlineScript) {
   const Answer page = request(http::verb::get, "/");
   EXPECT_EQ(page.status, 200);
   const std::string policy(page.response["Content-Security-Policy"]);
@@ -202,7 +204,7 @@ TEST_F(WebHostTest, ThePageComesWithAStrictPolicyAndNoInlineScript) {
   EXPECT_EQ(request(http::verb::get, "/me").status, 401);
 }
 
-TEST_F(WebHostTest, SignInGoesThroughTheApplicationServerAndKeepsThePasswordOutOfTheLog) {
+TEST_P(WebHostTest, SignInGoesThroughTheApplicationServerAndKeepsThePasswordOutOfTheLog) {
   // Another site's page cannot sign in, nor a request without an origin.
   EXPECT_EQ(request(http::verb::post, "/signin", R"({"operator":"ADMIN","password":"admin-demo"})",
                     {{"Origin", "http://evil.example"}})
@@ -231,7 +233,7 @@ TEST_F(WebHostTest, SignInGoesThroughTheApplicationServerAndKeepsThePasswordOutO
   EXPECT_FALSE(logText().contains(QStringLiteral("not-the-password")));
 }
 
-TEST_F(WebHostTest, TheWebSocketChecksOriginAndSessionAndRelaysTheSessionProcess) {
+TEST_P(WebHostTest, TheWebSocketChecksOriginAndSessionAndRelaysTheSessionProcess) {
   const Answer signedIn = signIn("ADMIN", "admin-demo");
   ASSERT_EQ(signedIn.status, 200);
   const std::string cookie = cookieOf(signedIn);
@@ -259,7 +261,7 @@ TEST_F(WebHostTest, TheWebSocketChecksOriginAndSessionAndRelaysTheSessionProcess
   EXPECT_EQ(page.waitFor(QStringLiteral("done")).value(QStringLiteral("seq")).toInt(), 8);
 }
 
-TEST_F(WebHostTest, AKilledSessionProcessEndsThatSessionAloneAndSaysSo) {
+TEST_P(WebHostTest, AKilledSessionProcessEndsThatSessionAloneAndSaysSo) {
   const Answer admin = signIn("ADMIN", "admin-demo");
   const Answer ana = signIn("ANA", "ana-demo");
   ASSERT_EQ(admin.status, 200);
@@ -282,7 +284,7 @@ TEST_F(WebHostTest, AKilledSessionProcessEndsThatSessionAloneAndSaysSo) {
   EXPECT_EQ(anaPage.waitFor(QStringLiteral("done")).value(QStringLiteral("seq")).toInt(), 1);
 }
 
-TEST_F(WebHostTest, SigningOutEndsTheSessionProcess) {
+TEST_P(WebHostTest, SigningOutEndsTheSessionProcess) {
   const Answer admin = signIn("ADMIN", "admin-demo");
   ASSERT_EQ(admin.status, 200);
   PageClient page(port, origin, cookieOf(admin));
@@ -310,7 +312,7 @@ class LimitedWebHostTest : public WebHostTest {
   }
 };
 
-TEST_F(LimitedWebHostTest, LimitsRefuseWithAClearMessageAndIdleSessionsEnd) {
+TEST_P(LimitedWebHostTest, LimitsRefuseWithAClearMessageAndIdleSessionsEnd) {
   ASSERT_EQ(signIn("ADMIN", "admin-demo").status, 200);
   const Answer again = signIn("ADMIN", "admin-demo");
   EXPECT_EQ(again.status, 429);
@@ -325,6 +327,11 @@ TEST_F(LimitedWebHostTest, LimitsRefuseWithAClearMessageAndIdleSessionsEnd) {
   EXPECT_EQ(request(http::verb::get, "/me", {}, {{"Cookie", cookieOf(ana)}}).status, 401);
   EXPECT_EQ(signIn("CARLOS", "carlos-demo").status, 200);
 }
+
+const auto kBothDatabases =
+    ::testing::Values(harness::ScreenDatabaseKind::Sqlite, harness::ScreenDatabaseKind::Firebird);
+INSTANTIATE_TEST_SUITE_P(OnBoth, WebHostTest, kBothDatabases, databaseName);
+INSTANTIATE_TEST_SUITE_P(OnBoth, LimitedWebHostTest, kBothDatabases, databaseName);
 
 }  // namespace
 }  // namespace rqm::webtest
