@@ -3,16 +3,23 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "web/host/WebOptions.h"
 #include "web/host/WebServer.h"
 
 #ifndef RQM_WEB_PAGE_SOURCE_DIR
 #define RQM_WEB_PAGE_SOURCE_DIR ""
+#endif
+// Installed (cmake/Install.cmake), the session process and the package lie in a library folder
+// of their own, named relative to the program's folder.
+#ifndef RQM_WEB_INSTALLED_LIBDIR
+#define RQM_WEB_INSTALLED_LIBDIR ""
 #endif
 
 namespace {
@@ -23,6 +30,75 @@ QString defaultPageDir() {
                                 .filePath(QStringLiteral("../share/rqm-web/page"));
   if (QFileInfo::exists(installed + QStringLiteral("/index.html"))) return installed;
   return QStringLiteral(RQM_WEB_PAGE_SOURCE_DIR);
+}
+
+// The installed file when there is one, else the build tree's.
+QString installedOr(const QString& file, const QString& buildTree) {
+  const QString libdir = QStringLiteral(RQM_WEB_INSTALLED_LIBDIR);
+  if (!libdir.isEmpty()) {
+    const QString installed =
+        QDir(QCoreApplication::applicationDirPath()).filePath(libdir + u'/' + file);
+    if (QFileInfo::exists(installed)) return QDir::cleanPath(installed);
+  }
+  return QDir(QCoreApplication::applicationDirPath()).filePath(buildTree);
+}
+
+// The options that take no value; in a configuration file they are "name = true".
+const QStringList kFlags{QStringLiteral("secure-cookie")};
+
+// The arguments with those of the configuration file named by --config in front of the
+// others, so that the command line wins: "name = value" a line, the long options' names, '#'
+// starting a comment. Empty with a message on standard error when the file cannot be read or a
+// line is not of that form (an unknown name is refused by the parser, naming it).
+std::optional<QStringList> withConfiguration(QStringList args) {
+  QString file;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    if (args[i] == u"--config" && i + 1 < args.size()) {
+      file = args[i + 1];
+      args.remove(i, 2);
+      break;
+    }
+    if (args[i].startsWith(u"--config=")) {
+      file = args[i].mid(9);
+      args.remove(i);
+      break;
+    }
+  }
+  if (file.isEmpty()) return args;
+  QFile config(file);
+  if (!config.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    fprintf(stderr, "rqm-web: cannot read %s: %s\n", qPrintable(file),
+            qPrintable(config.errorString()));
+    return std::nullopt;
+  }
+  QStringList fromFile;
+  int number = 0;
+  while (!config.atEnd()) {
+    ++number;
+    const QString line = QString::fromUtf8(config.readLine()).section(u'#', 0, 0).trimmed();
+    if (line.isEmpty()) continue;
+    const qsizetype equals = line.indexOf(u'=');
+    const QString name = line.left(equals).trimmed(), value = line.mid(equals + 1).trimmed();
+    if (equals <= 0 || name == u"config") {
+      fprintf(stderr, "rqm-web: %s line %d: not \"option = value\"\n", qPrintable(file), number);
+      return std::nullopt;
+    }
+    if (kFlags.contains(name)) {
+      if (value == u"true")
+        fromFile << QStringLiteral("--") + name;
+      else if (value != u"false") {
+        fprintf(stderr, "rqm-web: %s line %d: %s is true or false\n", qPrintable(file), number,
+                qPrintable(name));
+        return std::nullopt;
+      }
+      continue;
+    }
+    fromFile << QStringLiteral("--") + name << value;
+  }
+  args.insert(1, fromFile.size(), QString());
+  for (qsizetype i = 0; i < fromFile.size(); ++i)
+    args[1 + i] = fromFile[i];
+  return args;
 }
 
 }  // namespace
@@ -57,10 +133,16 @@ int main(int argc, char** argv) {
   const auto instance =
       option("instance", "This instance's name behind nginx (letters and digits).", "NAME");
   const auto page = option("page-dir", "The page's files.", "DIR");
-  const auto session = option("session-program", "The session process program.", "FILE",
-                              QDir(bin).filePath(QStringLiteral("rqm-web-session")));
+  const auto session =
+      option("session-program", "The session process program.", "FILE",
+             installedOr(QStringLiteral("rqm-web-session"), QStringLiteral("rqm-web-session")));
   const auto package = option("package", "The module's package.", "FILE",
-                              QDir(bin).filePath(QStringLiteral("../lib/libPkg_Rqm00500.so")));
+                              installedOr(QStringLiteral("libPkg_Rqm00500.so"),
+                                          QStringLiteral("../lib/libPkg_Rqm00500.so")));
+  parser.addOption(QCommandLineOption(
+      QStringLiteral("config"),
+      QStringLiteral("Settings \"option = value\", one a line; the command line wins."),
+      QStringLiteral("FILE")));
   const auto database = option("database", "The host database URL of the lookups.", "URL");
   const auto server = option("server", "Application server address.", "HOST", o.appServerHost);
   const auto appPort =
@@ -74,7 +156,9 @@ int main(int argc, char** argv) {
       option("max-sessions", "Sessions in all.", "N", QString::number(o.maxSessions));
   const auto perOperator = option("max-sessions-per-operator", "Sessions per operator.", "N",
                                   QString::number(o.maxSessionsPerOperator));
-  parser.process(app);
+  const std::optional<QStringList> arguments = withConfiguration(app.arguments());
+  if (!arguments) return 2;
+  parser.process(*arguments);
 
   o.listenAddress = parser.value(listen);
   o.port = parser.value(port).toInt();
