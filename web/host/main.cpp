@@ -6,10 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <thread>
 
+#include "web/host/WebDemo.h"
 #include "web/host/WebOptions.h"
 #include "web/host/WebServer.h"
 
@@ -156,6 +161,24 @@ int main(int argc, char** argv) {
       option("max-sessions", "Sessions in all.", "N", QString::number(o.maxSessions));
   const auto perOperator = option("max-sessions-per-operator", "Sessions per operator.", "N",
                                   QString::number(o.maxSessionsPerOperator));
+  const QCommandLineOption demo(
+      QStringLiteral("demo"),
+      QStringLiteral("The whole system on this machine: rqm-appserver over the SQLite demo "
+                     "database in --demo-dir, started and stopped with rqm-web."));
+  parser.addOption(demo);
+  const auto demoDir =
+      option("demo-dir", "The demo's folder (with --screenshot, a fresh temporary one).", "DIR",
+             QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                 .filePath(QStringLiteral("rqm-web-demo")));
+  const auto appserverProgram = option("appserver-program", "rqm-appserver, for --demo.", "FILE",
+                                       QDir(bin).filePath(QStringLiteral("rqm-appserver")));
+  const auto screenshot =
+      option("screenshot",
+             "With --demo: save the filter dialog, the list page and the form page as headless "
+             "Chromium shows them into DIR, then stop.",
+             "DIR");
+  const auto chromium =
+      option("chromium", "The browser for --screenshot.", "FILE", QStringLiteral("chromium"));
   const std::optional<QStringList> arguments = withConfiguration(app.arguments());
   if (!arguments) return 2;
   parser.process(*arguments);
@@ -182,17 +205,58 @@ int main(int argc, char** argv) {
   o.idleSeconds = qMax(1, parser.value(idle).toInt());
   o.maxSessions = qMax(1, parser.value(maxSessions).toInt());
   o.maxSessionsPerOperator = qMax(1, parser.value(perOperator).toInt());
+  const bool screenshots = parser.isSet(screenshot);
+  if (screenshots && !parser.isSet(demo)) {
+    fprintf(stderr, "rqm-web: --screenshot needs --demo\n");
+    return 2;
+  }
+  int status = 0;
   try {
+    std::unique_ptr<QTemporaryDir> freshDemo;
+    std::unique_ptr<rqm::web::DemoAppServer> demoServer;
+    if (parser.isSet(demo)) {
+      QString dir = parser.value(demoDir);
+      if (screenshots && !parser.isSet(demoDir)) {
+        freshDemo = std::make_unique<QTemporaryDir>();
+        dir = freshDemo->path();
+      }
+      demoServer = std::make_unique<rqm::web::DemoAppServer>(parser.value(appserverProgram), dir);
+      o.appServerHost = QStringLiteral("127.0.0.1");
+      o.appServerPort = demoServer->port();
+      o.databaseUrl = demoServer->databaseUrl();
+      if (screenshots && !parser.isSet(port)) o.port = 0;
+    }
     rqm::web::WebServer web(o);
     const int bound = web.listen();
     fprintf(stderr, "rqm-web: serving http://%s:%d/ (application server %s:%d)\n",
             qPrintable(o.listenAddress), bound, qPrintable(o.appServerHost), o.appServerPort);
     printf("rqm-web listening on port %d\n", bound);
+    if (demoServer && !screenshots)
+      printf(
+          "the demo: http://%s:%d/ (operators sign in with their code in lower case and "
+          "-demo, e.g. admin-demo)\n",
+          qPrintable(o.listenAddress), bound);
     fflush(stdout);
+    std::thread shots;
+    if (screenshots) {
+      const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(bound);
+      shots = std::thread([&, url] {
+        try {
+          rqm::web::saveDemoScreenshots(url, parser.value(screenshot), parser.value(chromium));
+          fprintf(stderr, "rqm-web: screenshots saved in %s\n",
+                  qPrintable(parser.value(screenshot)));
+        } catch (const std::exception& e) {
+          fprintf(stderr, "rqm-web: --screenshot: %s\n", e.what());
+          status = 1;
+        }
+        web.stop();
+      });
+    }
     web.run();
+    if (shots.joinable()) shots.join();
   } catch (const std::exception& e) {
     fprintf(stderr, "rqm-web: %s\n", e.what());
     return 2;
   }
-  return 0;
+  return status;
 }
