@@ -186,6 +186,9 @@ void run(int sessions, int keys, int pauseMs) {
   options.port = 0;
   options.mail.spoolDir = dir.filePath(QStringLiteral("mail"));
   options.workerThreads = 8;
+  // Every session's two sign-ins (the web host's check and the module's own) come from this
+  // machine's one address: N operators signing in at once would pass the per-address rate.
+  options.access.signInsPerMinutePerAddress = 0;
   rqm::appserver::AppServer server(options);
   server.start();
   const Web web = startWeb(server.port(), url, dir.filePath(QStringLiteral("rqm-web.log")));
