@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@
 namespace rqm::appserver {
 class AppServer;
 }
+
+namespace rqm::harness {
+// The database kind by name in the tests' listing.
+inline void PrintTo(ScreenDatabaseKind kind, std::ostream* out) {
+  *out << (kind == ScreenDatabaseKind::Firebird ? "Firebird" : "SQLite");
+}
+}  // namespace rqm::harness
 
 namespace rqm::webtest {
 
