@@ -3,12 +3,14 @@
 // what happens when that process dies or the operator signs out.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -328,10 +330,64 @@ TEST_P(LimitedWebHostTest, LimitsRefuseWithAClearMessageAndIdleSessionsEnd) {
   EXPECT_EQ(signIn("CARLOS", "carlos-demo").status, 200);
 }
 
+// The installed unit starts rqm-web with --config: the file's settings count, and the command
+// line's win over them.
+class ConfiguredWebHostTest : public WebHostTest {
+ protected:
+  void SetUp() override {
+    config = configDir.filePath(QStringLiteral("web.conf")).toStdString();
+    QFile file(QString::fromStdString(config));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "# The limits of this web host\n"
+        "max-sessions-per-operator = 1\n"
+        "max-sessions = 1   # the command line gives 5\n"
+        "secure-cookie = true\n");
+    file.close();
+    startWeb({"--config", config, "--max-sessions", "5"});
+  }
+  QTemporaryDir configDir;
+  std::string config;
+};
+
+TEST_P(ConfiguredWebHostTest, TheFilesSettingsCountAndTheCommandLineWins) {
+  const Answer admin = signIn("ADMIN", "admin-demo");
+  ASSERT_EQ(admin.status, 200) << admin.body;
+  EXPECT_NE(admin.header(http::field::set_cookie).find("Secure"), std::string::npos);
+  EXPECT_EQ(signIn("ADMIN", "admin-demo").status, 429)
+      << "one session per operator, as the file says";
+  EXPECT_EQ(signIn("ANA", "ana-demo").status, 200) << "five in all, as the command line says";
+}
+
+TEST_P(ConfiguredWebHostTest, AFaultyFileStopsTheStartNamingTheLine) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  for (const Case& c : {Case{"port = 0\nport\n", "line 2: not \"option = value\""},
+                        Case{"secure-cookie = maybe\n", "secure-cookie is true or false"},
+                        Case{"no-such-option = 1\n", "Unknown option 'no-such-option'"}}) {
+    QFile file(QString::fromStdString(config));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.text);
+    file.close();
+    const std::string errors = configDir.filePath(QStringLiteral("errors.log")).toStdString();
+    QFile::remove(QString::fromStdString(errors));
+    ChildProcess faulty(RQM_WEB_HOST, {"--config", config}, errors);
+    const int status = faulty.wait(10000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.text;
+    QFile log(QString::fromStdString(errors));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(c.message)) << c.text;
+  }
+}
+
 const auto kBothDatabases =
     ::testing::Values(harness::ScreenDatabaseKind::Sqlite, harness::ScreenDatabaseKind::Firebird);
 INSTANTIATE_TEST_SUITE_P(OnBoth, WebHostTest, kBothDatabases, databaseName);
 INSTANTIATE_TEST_SUITE_P(OnBoth, LimitedWebHostTest, kBothDatabases, databaseName);
+INSTANTIATE_TEST_SUITE_P(OnSqlite, ConfiguredWebHostTest,
+                         ::testing::Values(harness::ScreenDatabaseKind::Sqlite), databaseName);
 
 }  // namespace
 }  // namespace rqm::webtest
