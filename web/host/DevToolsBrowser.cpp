@@ -47,6 +47,14 @@ constexpr Key kKeys[] = {{"Enter", 13, "\r"},   {"Tab", 9, ""},      {"Escape", 
                          {"ArrowDown", 40, ""}, {"ArrowUp", 38, ""}, {"Backspace", 8, ""},
                          {"PageDown", 34, ""},  {"PageUp", 33, ""}};
 
+// The end of what the browser wrote before it ended: the profile and its log go with the run.
+QString lastWords(const QString& log) {
+  QFile file(log);
+  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("(it wrote nothing)");
+  const QString text = QString::fromUtf8(file.readAll()).trimmed();
+  return text.isEmpty() ? QStringLiteral("(it wrote nothing)") : text.right(400);
+}
+
 }  // namespace
 
 DevToolsBrowser::DevToolsBrowser(const QString& chromium, const QString& profileDir, int width,
@@ -88,6 +96,22 @@ DevToolsBrowser::DevToolsBrowser(const QString& chromium, const QString& profile
     pid_ = 0;
     failWith(QStringLiteral("cannot start %1 (install Debian's chromium)").arg(chromium));
   }
+  try {
+    connect(profileDir, width, height);
+  } catch (...) {
+    // Not constructed: the destructor will not run, so the browser goes here.
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    throw;
+  }
+}
+
+void DevToolsBrowser::connect(const QString& profileDir, int width, int height) {
+  const QString portFile = QDir(profileDir).filePath(QStringLiteral("DevToolsActivePort"));
+  const QString log = QDir(profileDir).filePath(QStringLiteral("chromium.log"));
+  const QString chromium = QStringLiteral("Chromium");
   // Chromium writes the port and the browser's WebSocket path into the profile once it listens.
   QStringList lines;
   for (int i = 0; i < 300 && lines.size() < 2; ++i) {
@@ -98,8 +122,7 @@ DevToolsBrowser::DevToolsBrowser(const QString& chromium, const QString& profile
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = 0;
-      failWith(
-          QStringLiteral("%1 ended at once; see %2").arg(chromium, QString::fromStdString(log)));
+      failWith(QStringLiteral("%1 ended at once: %2").arg(chromium, lastWords(log)));
     }
   }
   if (lines.size() < 2) failWith(QStringLiteral("%1 opened no DevTools port").arg(chromium));

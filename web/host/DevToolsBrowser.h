@@ -34,6 +34,8 @@ class DevToolsBrowser {
   QByteArray screenshot();
 
  private:
+  // Waits for the started browser's DevTools port and opens the page.
+  void connect(const QString& profileDir, int width, int height);
   QJsonObject call(const QString& method, const QJsonObject& params = {});
 
   struct Connection;
