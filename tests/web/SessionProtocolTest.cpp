@@ -397,6 +397,46 @@ TEST_P(SessionProtocolTest, PageKeysChangePagesAndCtrlTabLeavesTheItemGrid) {
   }
 }
 
+// A change made through the protocol is stored, on SQLite and on Firebird alike: Ctrl+A on the
+// list's request, a note typed into the memo, Ctrl+G; the database holds the note.
+TEST_P(SessionProtocolTest, AChangeConfirmedWithCtrlGIsInTheDatabase) {
+  confirmFilter();
+  const auto shortCut = [&](const char* keys) {
+    const QList<QJsonObject> answer =
+        session->exchange({{QStringLiteral("op"), QStringLiteral("shortcut")},
+                           {QStringLiteral("form"), kScreen},
+                           {QStringLiteral("keys"), QString::fromLatin1(keys)}});
+    for (const QJsonObject& m : answer)
+      EXPECT_NE(typeOf(m), QStringLiteral("dialog"))
+          << keys << ": " << m.value(QStringLiteral("text")).toString().toStdString();
+    EXPECT_EQ(typeOf(answer.last()), QStringLiteral("done")) << keys;
+  };
+  shortCut("Ctrl+A");
+  const QString number =
+      controlIn(session->received, kScreen, QStringLiteral("dbeNmSol")).value("text").toString();
+  ASSERT_FALSE(number.isEmpty());
+  const QString before =
+      backend->database()
+          .scalar(QStringLiteral("SELECT DSOBSSOLISUP FROM SOLISUPRI WHERE CDFILISOLI = '0001' "
+                                 "AND NRSOLISUPRI = ?"),
+                  {number})
+          .toString();
+  EXPECT_EQ(typeOf(session->answerTo(session->send(
+                op(QStringLiteral("focus"), kScreen, QStringLiteral("mmoObservacao"))))),
+            QStringLiteral("done"));
+  QJsonObject type = op(QStringLiteral("type"), kScreen, QStringLiteral("mmoObservacao"));
+  type[QStringLiteral("text")] = QStringLiteral(" revista");
+  EXPECT_EQ(typeOf(session->answerTo(session->send(type))), QStringLiteral("done"));
+  shortCut("Ctrl+G");
+  EXPECT_EQ(backend->database()
+                .scalar(QStringLiteral("SELECT DSOBSSOLISUP FROM SOLISUPRI WHERE CDFILISOLI = "
+                                       "'0001' AND NRSOLISUPRI = ?"),
+                        {number})
+                .toString()
+                .trimmed(),
+            (before + QStringLiteral(" revista")).trimmed());
+}
+
 // The application server goes away while the operator confirms the filter: the module's own
 // message shows as a modal dialog, nothing is lost, and the session answers on.
 TEST_P(SessionProtocolTest, TheServerGoneDuringAConfirmShowsTheModulesMessage) {
