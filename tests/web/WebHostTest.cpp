@@ -42,9 +42,10 @@ class WebHostTest : public ::testing::TestWithParam<harness::ScreenDatabaseKind>
  protected:
   void SetUp() override { startWeb({}); }
 
-  void startWeb(std::vector<std::string> extra) {
+  void startWeb(std::vector<std::string> extra,
+                const std::function<void(appserver::ServerOptions&)>& adjustServer = {}) {
     if (!databaseAvailable(GetParam())) GTEST_SKIP() << "no Firebird test server configured";
-    backend = std::make_unique<DemoBackend>(GetParam());
+    backend = std::make_unique<DemoBackend>(GetParam(), adjustServer);
     log = backend->dir().toStdString() + "/rqm-web.log";
     std::vector<std::string> args{"--port",
                                   "0",
@@ -330,6 +331,54 @@ TEST_P(LimitedWebHostTest, LimitsRefuseWithAClearMessageAndIdleSessionsEnd) {
   EXPECT_EQ(signIn("CARLOS", "carlos-demo").status, 200);
 }
 
+// Behind nginx, and trusted by the application server as its proxy: every sign-in a browser
+// causes, the check's and the module's own, counts against that browser's address.
+class ProxiedWebHostTest : public WebHostTest {
+ protected:
+  void SetUp() override {
+    startWeb({"--trusted-proxy", "127.0.0.1"}, [](appserver::ServerOptions& o) {
+      o.access.trustedProxies = {QStringLiteral("127.0.0.1")};
+      o.access.signInsPerMinutePerAddress = 2;
+      o.access.signInBurstPerAddress = 2;
+    });
+  }
+  // What a browser at `address`, signed in as `code`, is told when it opens the screen and
+  // confirms the filter (the first remote call): the first dialog's text, else "".
+  std::string openScreen(const std::string& code, const std::string& password,
+                         const std::string& address) {
+    const Answer signedIn =
+        request(http::verb::post, "/signin",
+                R"({"operator":")" + code + R"(","password":")" + password + R"("})",
+                {{"Origin", origin}, {"Content-Type", "application/json"}, {"X-Real-IP", address}});
+    if (signedIn.status != 200) return "sign-in answered " + std::to_string(signedIn.status);
+    PageClient page(port, origin, cookieOf(signedIn));
+    const auto dialogText = [](const QJsonObject& dialog) {
+      return dialog.value(QStringLiteral("text")).toString().toStdString();
+    };
+    const QJsonObject picture = page.waitFor(QStringLiteral("picture"));
+    if (const QJsonArray open = picture.value(QStringLiteral("dialogs")).toArray(); !open.isEmpty())
+      return dialogText(open.first().toObject());
+    page.send(R"({"op":"click","form":"frmFiltroSoliSupri","control":"sbtConfirma","seq":1})");
+    for (;;) {
+      const QJsonObject m = page.next();
+      const QString type = m.value(QStringLiteral("type")).toString();
+      if (m.isEmpty()) return "the page's socket closed";
+      if (type == u"dialog") return dialogText(m);
+      if (type == u"done" || type == u"refused") return "";
+    }
+  }
+};
+
+TEST_P(ProxiedWebHostTest, TheModulesSignInCountsAgainstTheBrowserNotTheWebHost) {
+  // Two sign-ins a minute per address, and each screen causes two: three browsers would have
+  // run out of the web host's own allowance at the second.
+  for (const auto& [code, password, address] :
+       {std::tuple{"ADMIN", "admin-demo", "10.0.0.1"}, std::tuple{"ANA", "ana-demo", "10.0.0.2"},
+        std::tuple{"CARLOS", "carlos-demo", "10.0.0.3"}}) {
+    EXPECT_EQ(openScreen(code, password, address), "") << code;
+  }
+}
+
 // The installed unit starts rqm-web with --config: the file's settings count, and the command
 // line's win over them.
 class ConfiguredWebHostTest : public WebHostTest {
@@ -386,6 +435,8 @@ const auto kBothDatabases =
     ::testing::Values(harness::ScreenDatabaseKind::Sqlite, harness::ScreenDatabaseKind::Firebird);
 INSTANTIATE_TEST_SUITE_P(OnBoth, WebHostTest, kBothDatabases, databaseName);
 INSTANTIATE_TEST_SUITE_P(OnBoth, LimitedWebHostTest, kBothDatabases, databaseName);
+INSTANTIATE_TEST_SUITE_P(OnSqlite, ProxiedWebHostTest,
+                         ::testing::Values(harness::ScreenDatabaseKind::Sqlite), databaseName);
 INSTANTIATE_TEST_SUITE_P(OnSqlite, ConfiguredWebHostTest,
                          ::testing::Values(harness::ScreenDatabaseKind::Sqlite), databaseName);
 

@@ -33,7 +33,8 @@ bool databaseAvailable(harness::ScreenDatabaseKind kind) {
   return false;
 }
 
-DemoBackend::DemoBackend(harness::ScreenDatabaseKind kind)
+DemoBackend::DemoBackend(harness::ScreenDatabaseKind kind,
+                         const std::function<void(appserver::ServerOptions&)>& adjust)
     : database_(std::make_unique<harness::ScreenDatabase>(
           kind, dir_.path(), qEnvironmentVariable("RQM_FIREBIRD_URL"))) {
   appserver::ServerOptions options;
@@ -41,6 +42,7 @@ DemoBackend::DemoBackend(harness::ScreenDatabaseKind kind)
   options.port = 0;
   options.mail.spoolDir = dir_.filePath(QStringLiteral("mail-spool"));
   options.workerThreads = 4;
+  if (adjust) adjust(options);
   server_ = std::make_unique<appserver::AppServer>(options);
   server_->start();
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "appserver/ServerOptions.h"
 #include "support/ScreenDatabase.h"
 
 namespace rqm::appserver {
@@ -37,7 +38,9 @@ namespace rqm::webtest {
 // server's database reset to the demo data and held by this test alone.
 class DemoBackend {
  public:
-  explicit DemoBackend(harness::ScreenDatabaseKind kind = harness::ScreenDatabaseKind::Sqlite);
+  // `adjust` may change the server's settings before it starts.
+  explicit DemoBackend(harness::ScreenDatabaseKind kind = harness::ScreenDatabaseKind::Sqlite,
+                       const std::function<void(appserver::ServerOptions&)>& adjust = {});
   ~DemoBackend();
   QString databaseUrl() const { return database_->url(); }
   // The test's own connection, to look into the database.
