@@ -62,6 +62,8 @@ class FormView : public QWidget {
   void buildMenu();
   void addPageKeys();
   void focusNext(QWidget* from, bool forward);
+  // The control whose widget holds the desktop's focus (or a widget inside it), if any.
+  TControl* controlWithFocus() const;
   void ensureVisible(QWidget* widget);
   void addMenuItems(QMenu* menu, TMenuItem& parent);
   QAction* menuAction(TMenuItem& item, QWidget* owner);

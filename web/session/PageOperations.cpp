@@ -5,6 +5,7 @@
 
 #include "host/forms/Events.h"
 #include "host/forms/Menus.h"
+#include "host/forms/TBtnPesquisa.h"
 #include "host/forms/TButtonFlat.h"
 #include "host/forms/TCheckBox.h"
 #include "host/forms/TComboBox.h"
@@ -14,14 +15,21 @@
 #include "host/forms/TForm.h"
 #include "host/forms/TPageControl.h"
 #include "host/forms/TRadioGroup.h"
-#include "web/session/DialogKeys.h"
+#include "shell/keys/DialogKeys.h"
+#include "shell/keys/GridKeys.h"
+#include "shell/keys/PageKeys.h"
 #include "web/session/FormMirror.h"
-#include "web/session/GridKeys.h"
-#include "web/session/PageKeys.h"
 
 namespace rqm::web {
 
 namespace {
+
+// Enter or Escape as the desktop takes them; true when the form took the key.
+bool dialogKey(TForm& form, bool enter) {
+  const keyboard::DialogKey key = keyboard::dialogKeyOf(form, enter);
+  keyboard::perform(form, key);
+  return key.taken();
+}
 
 QString refusedFor(const QString& op, const QString& control) {
   return QStringLiteral("A operação %1 não se aplica a %2.").arg(op, control);
@@ -140,8 +148,10 @@ QString applyToGrid(TDBGrid& grid, GridViewport& viewport, const QString& op,
   }
   if (op == QLatin1String("key")) {
     const QString key = json.value(QStringLiteral("key")).toString();
-    if (!gridKey(grid, viewport, key, json.value(QStringLiteral("ctrl")).toBool()))
-      return refusedFor(op + QLatin1Char(' ') + key, grid.Name());
+    const std::optional<keyboard::GridKey> gridKey = keyboard::gridKeyNamed(key);
+    if (!gridKey) return refusedFor(op + QLatin1Char(' ') + key, grid.Name());
+    keyboard::takeGridKey(grid, *gridKey, json.value(QStringLiteral("ctrl")).toBool(),
+                          viewport.count);
     return {};
   }
   return refusedFor(op, grid.Name());
@@ -239,17 +249,20 @@ void shortCut(TForm& form, const QString& keys) {
   bool tabKey = false;
   if (const int step = pageStepOf(key, tabKey)) {
     TControl* focused = form.FocusedControl();
-    if (tabKey && focused && usesTab(*focused))
+    if (tabKey && focused && keyboard::usesTab(*focused)) {
       focusNext(form, *focused, step < 0);
-    else
-      showNextPage(form, step);
+    } else if (TPageControl* pages = keyboard::pagesFor(form, focused)) {
+      if (TTabSheet* page = keyboard::nextPage(*pages, step))
+        keyboard::selectPageByKey(form, *pages, *page);
+    }
   } else if (key == rqm::normalizedShortCut(QStringLiteral("Ctrl+Enter"))) {
     dialogKey(form, true);
   } else if (key == rqm::normalizedShortCut(QStringLiteral("F4")) ||
              key == rqm::normalizedShortCut(QStringLiteral("Alt+Down"))) {
-    if (TControl* focused = form.FocusedControl()) openSearchOf(form, *focused);
+    if (TControl* focused = form.FocusedControl())
+      if (TBtnPesquisa* search = keyboard::searchOf(form, *focused)) search->UserClick();
   } else if (keys.size() == 5 && keys.startsWith(QLatin1String("Alt+"), Qt::CaseInsensitive)) {
-    acceleratorKey(form, keys.back());
+    if (TButtonFlat* button = keyboard::buttonMarked(form, keys.back())) button->UserClick();
   }
 }
 
