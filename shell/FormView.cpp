@@ -255,10 +255,11 @@ QAction* FormView::menuAction(TMenuItem& item, QWidget* owner) {
   action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addAction(action);
   connect(action, &QAction::triggered, this, [this, &item] {
-    const QHash<TPageControl*, TTabSheet*> pagesBefore = activePages();
+    const keyboard::ActivePages pagesBefore = keyboard::activePages(form_);
     item.UserClick();
     syncMenuItem(item);
-    followChosenPages(pagesBefore);
+    keyboard::followChosenPages(form_, pagesBefore);
+    applyModelFocus();
   });
   actions_.insert(&item, action);
   menuListeners_.emplace_back(&item, item.AddChangeListener([this](TComponent& c) {
@@ -344,40 +345,9 @@ void FormView::formChanged() {
   }
 }
 
-QHash<TPageControl*, TTabSheet*> FormView::activePages() const {
-  QHash<TPageControl*, TTabSheet*> pages;
-  for (const auto& view : views_)
-    if (auto* control = dynamic_cast<TPageControl*>(&view->control()))
-      pages.insert(control, control->ActivePage());
-  return pages;
-}
-
-void FormView::followChosenPages(const QHash<TPageControl*, TTabSheet*>& before) {
-  // A menu entry that showed a page is the person's move to it: the focus goes along, into
-  // the page, unless it is there already.
-  for (auto it = before.begin(); it != before.end(); ++it) {
-    TTabSheet* page = it.key()->ActivePage();
-    if (!page || page == it.value() || !it.key()->Showing()) continue;
-    if (TControl* focused = form_.FocusedControl(); focused && focused->IsInside(page)) continue;
-    keyboard::focusFirstOn(form_, *page);
-  }
-  applyModelFocus();
-}
-
 void FormView::repairLostFocus() {
-  // A page shown from code (a menu entry, a rule) can leave the focus on a control out of
-  // sight, where no key reaches it: once the event is over, the page's first control takes it,
-  // as a person's move.
-  TControl* focused = form_.FocusedControl();
-  if (!focused || focused->Showing() || !form_.Visible() || !isVisible()) return;
-  for (const auto& view : views_) {
-    auto* pages = dynamic_cast<TPageControl*>(&view->control());
-    if (!pages || !pages->Showing() || !pages->ActivePage()) continue;
-    if (keyboard::focusFirstOn(form_, *pages->ActivePage())) {
-      applyModelFocus();
-      return;
-    }
-  }
+  if (!isVisible()) return;
+  if (keyboard::repairLostFocus(form_)) applyModelFocus();
 }
 
 bool FormView::dialogKey(int key) {

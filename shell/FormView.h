@@ -70,8 +70,6 @@ class FormView : public QWidget {
   void syncMenuItem(TMenuItem& item);
   void formChanged();
   void repairLostFocus();
-  QHash<TPageControl*, TTabSheet*> activePages() const;
-  void followChosenPages(const QHash<TPageControl*, TTabSheet*>& before);
 
   TForm& form_;
   std::vector<std::unique_ptr<ControlView>> views_;

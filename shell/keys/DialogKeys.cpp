@@ -1,5 +1,6 @@
 #include "shell/keys/DialogKeys.h"
 
+#include "host/forms/Captions.h"
 #include "host/forms/TBtnPesquisa.h"
 #include "host/forms/TButtonFlat.h"
 #include "host/forms/TForm.h"
@@ -46,10 +47,8 @@ TButtonFlat* buttonMarked(const TForm& form, QChar letter) {
   for (TComponent* component : form.Components()) {
     auto* button = dynamic_cast<TButtonFlat*>(component);
     if (!button || !button->Showing() || !button->EnabledInParents()) continue;
-    const QString caption = button->Caption();
-    const qsizetype mark = caption.indexOf(QLatin1Char('&'));
-    if (mark < 0 || mark + 1 >= caption.size()) continue;
-    if (caption[mark + 1].toLower() != letter.toLower()) continue;
+    const qsizetype at = acceleratorAt(button->Caption());
+    if (at < 0 || withoutAccelerator(button->Caption())[at].toLower() != letter.toLower()) continue;
     return button;
   }
   return nullptr;

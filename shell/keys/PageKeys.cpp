@@ -49,4 +49,32 @@ bool focusFirstOn(TForm& form, const TTabSheet& page) {
   return false;
 }
 
+ActivePages activePages(const TForm& form) {
+  ActivePages pages;
+  for (TComponent* component : form.Components())
+    if (auto* control = dynamic_cast<TPageControl*>(component))
+      pages.append({control, control->ActivePage()});
+  return pages;
+}
+
+void followChosenPages(TForm& form, const ActivePages& before) {
+  for (const auto& [pages, was] : before) {
+    TTabSheet* page = pages->ActivePage();
+    if (!page || page == was || !pages->Showing()) continue;
+    if (TControl* focused = form.FocusedControl(); focused && focused->IsInside(page)) continue;
+    focusFirstOn(form, *page);
+  }
+}
+
+bool repairLostFocus(TForm& form) {
+  TControl* focused = form.FocusedControl();
+  if (!focused || focused->Showing() || !form.Visible()) return false;
+  for (TComponent* component : form.Components()) {
+    auto* pages = dynamic_cast<TPageControl*>(component);
+    if (!pages || !pages->Showing() || !pages->ActivePage()) continue;
+    if (focusFirstOn(form, *pages->ActivePage())) return true;
+  }
+  return false;
+}
+
 }  // namespace rqm::keyboard

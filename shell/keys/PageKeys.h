@@ -4,6 +4,9 @@
 // instead (the views move the focus, each in its own tab order).
 #pragma once
 
+#include <QList>
+#include <QPair>
+
 class TControl;
 class TForm;
 class TPageControl;
@@ -24,5 +27,17 @@ TTabSheet* nextPage(const TPageControl& pages, int step);
 bool selectPageByKey(TForm& form, TPageControl& pages, TTabSheet& page);
 // The first control on `page`, in tab order, that takes the focus as a person's move.
 bool focusFirstOn(TForm& form, const TTabSheet& page);
+
+// The active page of each of the form's page controls, taken before a command (a menu entry)
+// that may show another one.
+using ActivePages = QList<QPair<TPageControl*, TTabSheet*>>;
+ActivePages activePages(const TForm& form);
+// A command that showed a page is the person's move to it: the focus goes along, to the new
+// page's first control, unless it is on that page already.
+void followChosenPages(TForm& form, const ActivePages& before);
+// A page shown from code (a rule, a menu entry) can leave the focus on a control out of sight,
+// where no key reaches it: the first control of a shown page control's active page takes it.
+// True when the focus moved.
+bool repairLostFocus(TForm& form);
 
 }  // namespace rqm::keyboard

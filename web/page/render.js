@@ -5,6 +5,7 @@
 
 import { GridView } from './grid.js';
 import { gridKeyOf, shortCutOf, typedText } from './keys.js';
+import { MenuBar } from './menus.js';
 import { bitmapUrl, fontCss, glyphText } from './style.js';
 
 const ENTRY_KINDS = new Set(['edit', 'memo', 'combo', 'grid']);
@@ -25,8 +26,7 @@ export class FormView {
     this.modal = entry.modal;
     this.declaration = entry.declaration;
     this.controls = new Map();
-    this.menuStates = {};
-    this.menuButtons = new Map();
+    this.menuBar = null;
     this.focus = '';
     this.build();
     this.apply(entry);
@@ -58,7 +58,13 @@ export class FormView {
     close.addEventListener('click', () => this.send({ op: 'close' }));
     caption.append(this.captionText, close);
     root.append(caption);
-    if (this.declaration.menu) root.append(this.buildMenu(this.declaration.menu));
+    if (this.declaration.menu) {
+      this.menuBar = new MenuBar(this.declaration.menu, {
+        choose: (item) => this.send({ op: 'menu', item }),
+        leave: () => this.applyFocus(true),
+      });
+      root.append(this.menuBar.element);
+    }
     for (const d of this.declaration.controls) this.controls.set(d.name, this.createControl(d));
     const client = el('div', 'area bare grow');
     client.dataset.area = 'client';
@@ -83,49 +89,16 @@ export class FormView {
     }
   }
 
-  // Short cuts pressed anywhere in the form click their menu item.
+  // Alt and a menu's letter open that menu; other short cuts pressed anywhere in the form are
+  // the session's (a menu item's, a page key, a button's letter).
   formKey(event) {
     if (event.defaultPrevented) return;
+    if (this.menuBar?.altKey(event)) return;
     const shortCut = shortCutOf(event);
     if (shortCut && !EDITING_KEYS.has(shortCut)) {
       event.preventDefault();
       this.send({ op: 'shortcut', keys: shortCut });
     }
-  }
-
-  buildMenu(items) {
-    const bar = el('nav', 'menubar');
-    const closeAll = () => bar.querySelectorAll('.menu.open').forEach((m) => m.classList.remove('open'));
-    for (const top of items) {
-      const menu = el('div', 'menu');
-      const button = el('button');
-      button.type = 'button';
-      button.tabIndex = -1;
-      button.dataset.menu = top.name;
-      const dropdown = el('div', 'dropdown');
-      button.addEventListener('click', () => {
-        const open = menu.classList.contains('open');
-        closeAll();
-        if (!open) menu.classList.add('open');
-      });
-      for (const item of top.items ?? []) {
-        if (item.separator) { dropdown.append(el('hr')); continue; }
-        const entry = el('button');
-        entry.type = 'button';
-        entry.tabIndex = -1;
-        entry.dataset.menu = item.name;
-        entry.addEventListener('mousedown', (e) => e.preventDefault());
-        entry.addEventListener('click', () => { closeAll(); this.send({ op: 'menu', item: item.name }); });
-        dropdown.append(entry);
-        this.menuButtons.set(item.name, entry);
-      }
-      button.addEventListener('mousedown', (e) => e.preventDefault());
-      menu.append(button, dropdown);
-      bar.append(menu);
-      this.menuButtons.set(top.name, button);
-    }
-    document.addEventListener('mousedown', (e) => { if (!bar.contains(e.target)) closeAll(); });
-    return bar;
   }
 
   // The children of a container: bars at the top and bottom, left and right, the rest in the
@@ -398,10 +371,7 @@ export class FormView {
   // A change of the model: only the members that changed are given; null is a member gone.
   apply(delta) {
     if ('caption' in delta) this.captionText.textContent = delta.caption ?? '';
-    for (const [name, change] of Object.entries(delta.menus ?? {})) {
-      this.menuStates[name] = { ...(this.menuStates[name] ?? {}), ...change };
-      this.showMenuItem(name);
-    }
+    for (const [name, change] of Object.entries(delta.menus ?? {})) this.menuBar?.setState(name, change);
     for (const [name, change] of Object.entries(delta.controls ?? {})) {
       const c = this.controls.get(name);
       if (!c) continue;
@@ -409,24 +379,6 @@ export class FormView {
       this.showControl(c, change);
     }
     if ('focus' in delta) this.focus = delta.focus ?? '';
-  }
-
-  showMenuItem(name) {
-    const button = this.menuButtons.get(name);
-    const s = this.menuStates[name];
-    if (!button || !s) return;
-    button.replaceChildren();
-    const caption = el('span');
-    caption.textContent = s.caption ?? '';
-    button.append(caption);
-    if (s.shortCut) {
-      const short = el('span', 'short');
-      short.textContent = s.shortCut;
-      button.append(short);
-    }
-    if (s.checked) caption.textContent = `\u2713 ${caption.textContent}`;
-    button.disabled = !s.enabled;
-    button.hidden = s.visible === false;
   }
 
   showControl(c, change) {
@@ -561,7 +513,10 @@ export class FormView {
     return c.input ?? c.element;
   }
 
-  applyFocus() {
+  // The page's focus where the model has it; while the person works the menu bar, only when
+  // the menu gives the focus back (`fromMenu`).
+  applyFocus(fromMenu = false) {
+    if (!fromMenu && this.menuBar?.element.contains(document.activeElement)) return;
     const target = this.focusTarget(this.focus);
     if (!target || document.activeElement === target) return;
     this.page.applyingFocus = true;

@@ -316,6 +316,8 @@ QJsonObject menuItemState(const TMenuItem& item) {
                    {QStringLiteral("enabled"), item.Enabled()},
                    {QStringLiteral("visible"), item.Visible()}};
   if (item.Checked()) json[QStringLiteral("checked")] = true;
+  if (const qsizetype at = acceleratorAt(item.Caption()); at >= 0)
+    json[QStringLiteral("accel")] = int(at);
   if (!item.ShortCut().isEmpty()) json[QStringLiteral("shortCut")] = item.ShortCut();
   return json;
 }

@@ -266,9 +266,7 @@ void shortCut(TForm& form, const QString& keys) {
   }
 }
 
-}  // namespace
-
-QString applyOperation(const QJsonObject& op, FormMirror& mirror) {
+QString applyToForm(const QJsonObject& op, FormMirror& mirror) {
   const QString kind = op.value(QStringLiteral("op")).toString();
   if (tooLong(op)) return QStringLiteral("Texto grande demais: recusado.");
   const QString formName = op.value(QStringLiteral("form")).toString();
@@ -285,7 +283,14 @@ QString applyOperation(const QJsonObject& op, FormMirror& mirror) {
       return QStringLiteral("O menu %1 não existe em %2.").arg(name, formName);
     if (!item->Enabled() || !item->EnabledInParents() || !item->VisibleInParents())
       return QStringLiteral("O menu %1 não está disponível agora.").arg(name);
+    const keyboard::ActivePages pagesBefore = keyboard::activePages(*form);
     item->UserClick();
+    keyboard::followChosenPages(*form, pagesBefore);
+    // The page shown took the focus away and none of its controls may take it: on the desktop
+    // the focus goes on to the next widget, the page tabs; here too.
+    if (!form->FocusedControl())
+      for (const auto& [pages, was] : pagesBefore)
+        if (pages->ActivePage() != was && pages->CanFocus() && pages->UserFocus()) break;
     return {};
   }
   if (kind == QLatin1String("shortcut")) {
@@ -302,6 +307,18 @@ QString applyOperation(const QJsonObject& op, FormMirror& mirror) {
   if (kind != QLatin1String("viewport") && (!control->Showing() || !control->EnabledInParents()))
     return QStringLiteral("O controle %1 não está disponível agora.").arg(controlName);
   return applyToControl(*form, *control, mirror, kind, op);
+}
+
+}  // namespace
+
+QString applyOperation(const QJsonObject& op, FormMirror& mirror) {
+  const QString refusal = applyToForm(op, mirror);
+  // As the desktop's view does once an event is over: a focus left out of sight by a page shown
+  // from code goes to the page in sight.
+  if (refusal.isEmpty())
+    if (TForm* form = mirror.find(op.value(QStringLiteral("form")).toString()))
+      keyboard::repairLostFocus(*form);
+  return refusal;
 }
 
 }  // namespace rqm::web
