@@ -271,13 +271,79 @@ export class FormView {
     return input;
   }
 
+  // A combo box: an entry field (typed into through the model as any field; a pick-only one
+  // takes a letter as the model says, the next item that starts with it), a button and its list.
+  // Up and Down on the closed box are the model's; F4 and Alt+Down open the list unless a search
+  // stands beside the box, and in the open list the arrows, Enter and Escape are the list's own
+  // until an item is picked, as on the desktop.
   combo(c) {
-    const select = el('select', 'edit');
-    c.input = select;
-    select.addEventListener('focus', () => this.personFocused(c.name));
-    select.addEventListener('change', () => this.send({ op: 'select', index: select.selectedIndex }, c.name));
-    select.addEventListener('keydown', (event) => { if (!shortCutOf(event)) this.tabKey(c, event); });
-    return select;
+    const box = el('span', 'combo');
+    const input = el('input', 'edit');
+    if (!c.decl.editable) input.classList.add('pick');
+    const drop = el('button', 'drop');
+    drop.type = 'button';
+    drop.tabIndex = -1;
+    drop.textContent = '\u25BE';
+    drop.setAttribute('aria-label', 'Abrir a lista');
+    const list = el('div', 'combolist');
+    list.setAttribute('role', 'listbox');
+    list.hidden = true;
+    box.append(input, drop, list);
+    c.list = list;
+    c.drop = drop;
+    c.lit = -1;
+    const close = () => { list.hidden = true; c.lit = -1; };
+    const open = () => {
+      if (c.state?.enabled === false || c.state?.readOnly) return;
+      list.hidden = false;
+      this.lightItem(c, Math.max(0, c.state?.itemIndex ?? 0));
+    };
+    const pick = (index) => {
+      close();
+      if (index >= 0 && index !== c.state?.itemIndex) this.send({ op: 'select', index }, c.name);
+    };
+    c.pick = pick;
+    input.addEventListener('keydown', (event) => {
+      const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+      const opens = (event.key === 'F4' && plain && !event.shiftKey) || (event.altKey && event.key === 'ArrowDown');
+      if (!list.hidden) {
+        const items = c.state?.items ?? [];
+        const steps = { ArrowDown: 1, ArrowUp: -1 };
+        if (plain && event.key in steps) this.lightItem(c, Math.min(items.length - 1, Math.max(0, c.lit + steps[event.key])));
+        else if (plain && event.key === 'Enter') pick(c.lit);
+        else if (event.key === 'Tab') close();
+        else if (event.key === 'Escape' || opens || (event.altKey && event.key === 'ArrowUp')) close();
+        else return;
+        if (event.key !== 'Tab') { event.preventDefault(); event.stopImmediatePropagation(); }
+        return;
+      }
+      if (opens && !c.decl.search) {
+        event.preventDefault();
+        event.stopImmediatePropagation();
+        open();
+        return;
+      }
+      const keys = { ArrowDown: 'Down', ArrowUp: 'Up', ...(c.decl.editable ? {} : { Home: 'Home', End: 'End' }) };
+      if (plain && !event.shiftKey && event.key in keys) {
+        event.preventDefault();
+        event.stopImmediatePropagation();
+        this.send({ op: 'key', key: keys[event.key] }, c.name);
+      }
+    });
+    input.addEventListener('blur', close);
+    drop.addEventListener('mousedown', (event) => event.preventDefault());
+    drop.addEventListener('click', () => {
+      if (list.hidden) { input.focus(); open(); } else close();
+    });
+    list.addEventListener('mousedown', (event) => event.preventDefault());
+    this.entry(c, input);
+    return box;
+  }
+
+  lightItem(c, index) {
+    c.lit = index;
+    [...c.list.children].forEach((item, i) => item.classList.toggle('lit', i === index));
+    c.list.children[index]?.scrollIntoView({ block: 'nearest' });
   }
 
   checkable(c, type) {
@@ -415,10 +481,22 @@ export class FormView {
         break;
       case 'combo': {
         const items = s.items ?? [];
-        const shown = [...c.input.options].map((o) => o.text);
-        if (shown.join('\n') !== items.join('\n')) c.input.replaceChildren(...items.map((t) => new Option(t)));
-        c.input.selectedIndex = s.itemIndex ?? -1;
+        if (c.shownItems !== items.join('\n')) {
+          c.shownItems = items.join('\n');
+          c.list.replaceChildren(...items.map((text, index) => {
+            const item = el('div', 'item');
+            item.setAttribute('role', 'option');
+            item.textContent = text;
+            item.addEventListener('click', () => c.pick(index));
+            return item;
+          }));
+        }
+        [...c.list.children].forEach((item, i) => item.setAttribute('aria-selected', i === s.itemIndex ? 'true' : 'false'));
+        if (c.input.value !== (s.text ?? '')) c.input.value = s.text ?? '';
+        c.input.readOnly = !!s.readOnly || !c.decl.editable;
         c.input.disabled = s.enabled === false;
+        c.drop.disabled = s.enabled === false || !!s.readOnly;
+        this.placeCaret(c);
         break;
       }
       case 'check':
@@ -523,7 +601,7 @@ export class FormView {
     target.focus({ preventScroll: false });
     this.page.applyingFocus = false;
     const c = this.controls.get(this.focus);
-    if (c && (c.kind === 'edit' || c.kind === 'memo')) this.placeCaret(c);
+    if (c && ['edit', 'memo', 'combo'].includes(c.kind)) this.placeCaret(c);
   }
 
   destroy() {

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <optional>
 
 #include "host/forms/Events.h"
 #include "host/forms/Menus.h"
@@ -80,6 +81,20 @@ bool moveFocusByKey(TForm& form, TControl& control, const QString& key) {
   return true;
 }
 
+// Up and Down on a closed combo box pick the item before or after the shown one, as the
+// desktop's combo box does (none from an empty one by Up); a pick-only one takes Home and End
+// for the first and the last (in an editable one they move the caret). None for another key.
+std::optional<int> itemByKey(const TComboBox& combo, const QString& key) {
+  const int index = combo.ItemIndex();
+  const int count = int(combo.Items().size());
+  const bool pickOnly = combo.Style == TComboBoxStyle::csDropDownList;
+  if (key == QLatin1String("Down")) return index + 1 < count ? index + 1 : index;
+  if (key == QLatin1String("Up")) return index > 0 ? index - 1 : index;
+  if (pickOnly && key == QLatin1String("Home")) return count > 0 ? 0 : index;
+  if (pickOnly && key == QLatin1String("End")) return count > 0 ? count - 1 : index;
+  return std::nullopt;
+}
+
 QString applyToEdit(TForm& form, TCustomEdit& edit, const QString& op, const QJsonObject& json) {
   if (op == QLatin1String("type")) {
     const QString text = json.value(QStringLiteral("text")).toString();
@@ -114,6 +129,11 @@ QString applyToEdit(TForm& form, TCustomEdit& edit, const QString& op, const QJs
       focusNext(form, edit, true);
       return {};
     }
+    if (auto* combo = dynamic_cast<TComboBox*>(&edit))
+      if (const std::optional<int> index = itemByKey(*combo, key)) {
+        if (*index != combo->ItemIndex()) combo->UserSelect(*index);
+        return {};
+      }
     return refusedFor(op + QLatin1Char(' ') + key, edit.Name());
   }
   return refusedFor(op, edit.Name());

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The page in Debian's Chromium: starts the application server over a fresh SQLite demo database
 # and rqm-web on loopback, runs the DevTools-protocol tests with Node's test runner, and stops
-# both by process id. Usage: run.sh BIN_DIR PACKAGE WORK_DIR [SCREENSHOT_DIR]
+# both by process id. Usage: run.sh BIN_DIR PACKAGE WORK_DIR [SCREENSHOT_DIR [FIXTURE_PACKAGE]]
+# With the web tests' fixture package, a second rqm-web serves it for combo.test.mjs.
 # Exits 77 (skipped) when Chromium or the pinned puppeteer-core is missing, except in CI.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bin=$1 package=$2 work=$3 shots=${4:-}
+bin=$1 package=$2 work=$3 shots=${4:-} fixture=${5:-}
 
 skip() {
   echo "skipped: $1 (scripts/install-deps.sh installs it)"
@@ -49,6 +50,25 @@ for _ in $(seq 100); do
 done
 [[ -n "$web_port" ]] || { cat "$work/rqm-web.log"; echo "rqm-web did not start"; exit 1; }
 
+tests=("$here/page.test.mjs")
+fixture_url=
+if [[ -n "$fixture" ]]; then
+  "$bin/rqm-web" --listen 127.0.0.1 --port 0 --server 127.0.0.1 --app-port "$app_port" \
+    --database "sqlite:$work/demo.db" --package "$fixture" --session-program "$bin/rqm-web-session" \
+    >"$work/fixture-web.out" 2>"$work/fixture-web.log" &
+  pids+=($!)
+  fixture_port=
+  for _ in $(seq 100); do
+    fixture_port=$(sed -n 's/^rqm-web listening on port \([0-9]*\)$/\1/p' "$work/fixture-web.out" | head -1)
+    [[ -n "$fixture_port" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$fixture_port" ]] || { cat "$work/fixture-web.log"; echo "rqm-web (fixture) did not start"; exit 1; }
+  fixture_url="http://127.0.0.1:$fixture_port/"
+  tests+=("$here/combo.test.mjs")
+fi
+
 RQM_WEB_URL="http://127.0.0.1:$web_port/" RQM_WEB_LOG="$work/rqm-web.log" RQM_DEMO_DB="$work/demo.db" RQM_MAIL_SPOOL="$work/mail-spool" RQM_CHROMIUM="$chromium" \
   RQM_BROWSER_PROFILE="$work/profile" RQM_SCREENSHOT_DIR="$shots" \
-  node --test --test-reporter=spec "$here/page.test.mjs"
+  RQM_FIXTURE_URL="$fixture_url" RQM_FIXTURE_PROFILE="$work/fixture-profile" \
+  node --test --test-reporter=spec "${tests[@]}"

@@ -1,0 +1,172 @@
+// Combo boxes in Debian's Chromium, by keyboard as a person works them, on the web tests'
+// fixture package (tests/web/fixture): an editable combo box takes typing under the form's
+// rules and its exit may refuse, its list opens with Alt+Down or F4, arrows light an item and
+// Enter picks it; a pick-only one takes letters, Home and End. Every value the page shows is
+// the model's.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import puppeteer from 'puppeteer-core';
+
+const url = process.env.RQM_FIXTURE_URL;
+// RQM_SCREENSHOT_DIR: where the open list's picture goes (web-combo-list.png).
+let browser;
+let page;
+
+before(async () => {
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({
+    executablePath: process.env.RQM_CHROMIUM,
+    headless: true,
+    args,
+    userDataDir: process.env.RQM_FIXTURE_PROFILE,
+  });
+  page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 700 });
+  await page.evaluateOnNewDocument(() => {
+    window.sessionMessages = [];
+    window.unanswered = new Set();
+    const Native = window.WebSocket;
+    window.WebSocket = class extends Native {
+      constructor(...a) {
+        super(...a);
+        this.addEventListener('message', (e) => {
+          const m = JSON.parse(e.data);
+          window.sessionMessages.push(m);
+          if (m.type === 'done' || m.type === 'refused') window.unanswered.delete(m.seq);
+        });
+      }
+      send(data) {
+        window.unanswered.add(JSON.parse(data).seq);
+        super.send(data);
+      }
+    };
+  });
+  page.on('pageerror', (e) => { throw e; });
+});
+
+after(async () => { await browser?.close(); });
+
+const form = '[data-form="frmUnidades"]';
+const input = (name) => `${form} [data-control="${name}"] > input`;
+const list = (name) => `${form} [data-control="${name}"] > .combolist`;
+
+async function settled() {
+  await page.waitForFunction(() => window.unanswered.size === 0, { timeout: 20000 });
+}
+
+async function chord(modifier, key) {
+  await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  await page.keyboard.up(modifier);
+}
+
+// The model's text of `control` as the session told it.
+function modelText(control) {
+  return page.evaluate((name) => {
+    let text;
+    for (const m of window.sessionMessages) {
+      const forms = m.type === 'picture' ? m.forms : m.type === 'changes' ? [...(m.opened ?? []), ...(m.forms ?? [])] : [];
+      for (const f of forms) if (f.name === 'frmUnidades' && f.controls?.[name] && 'text' in f.controls[name]) text = f.controls[name].text;
+    }
+    return text;
+  }, control);
+}
+
+async function shows(control, text) {
+  await page.waitForFunction((s, t) => document.querySelector(s)?.value === t, { timeout: 5000 }, input(control), text)
+    .catch(async () => assert.fail(`${control} shows "${await page.$eval(input(control), (e) => e.value)}", not "${text}"`));
+  assert.equal(await modelText(control), text, `${control}: the page shows what the model does not have`);
+}
+
+const focusedOn = (control) => page.waitForFunction((s) => document.activeElement === document.querySelector(s), {}, input(control));
+const listOpen = (control, open) => page.waitForFunction((s, o) => document.querySelector(s).hidden === !o, {}, list(control), open);
+const lit = (control) => page.$eval(list(control), (l) => [...l.children].findIndex((i) => i.classList.contains('lit')));
+const echo = () => page.$eval(`${form} [data-control="lblEco"]`, (e) => e.textContent);
+
+test('the operator signs in and the form opens with the focus on the editable combo box', async () => {
+  await page.goto(url);
+  await page.waitForSelector('#signin-operator:focus');
+  await page.keyboard.type('admin');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('admin-demo');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector(form, { timeout: 20000 });
+  await focusedOn('cbxUnidade');
+  assert.equal(await page.$eval(input('cbxUnidade'), (e) => e.readOnly), false);
+  assert.equal(await page.$eval(input('cbxTipo'), (e) => e.readOnly), true, 'the pick-only box takes no free text');
+});
+
+test('typing into the editable combo box follows the form’s rules, and its exit refuses', async () => {
+  await page.keyboard.type('kg');
+  await settled();
+  await shows('cbxUnidade', 'KG');
+  assert.equal(await echo(), 'Unidade: KG');
+  await page.keyboard.type('xy');
+  await settled();
+  await shows('cbxUnidade', 'KGX');
+  await page.keyboard.press('Tab');
+  await page.waitForSelector('.dialog[data-kind="message"]');
+  assert.equal(await page.$eval('.dialog .text', (e) => e.textContent), 'Unidade desconhecida: KGX.');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => !document.querySelector('.dialog'));
+  await settled();
+  await focusedOn('cbxUnidade');
+  await page.keyboard.press('Backspace');
+  await settled();
+  await shows('cbxUnidade', 'KG');
+});
+
+test('the list opens by Alt+Down and F4; arrows light an item, Enter picks it, Escape closes it', async () => {
+  await chord('Alt', 'ArrowDown');
+  await listOpen('cbxUnidade', true);
+  assert.equal(await lit('cbxUnidade'), 2, 'the shown item is lit');
+  if (process.env.RQM_SCREENSHOT_DIR) {
+    mkdirSync(process.env.RQM_SCREENSHOT_DIR, { recursive: true });
+    await page.screenshot({ path: `${process.env.RQM_SCREENSHOT_DIR}/web-combo-list.png` });
+  }
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await lit('cbxUnidade'), 1);
+  await page.keyboard.press('Enter');
+  await listOpen('cbxUnidade', false);
+  await settled();
+  await shows('cbxUnidade', 'CX');
+  assert.equal(await echo(), 'Unidade: CX');
+  assert.equal(await page.$('.dialog'), null, 'Enter in the list pressed a button');
+  // Escape closes the list and is not the field's (which would undo the typing).
+  await page.keyboard.press('F4');
+  await listOpen('cbxUnidade', true);
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Escape');
+  await listOpen('cbxUnidade', false);
+  await settled();
+  await shows('cbxUnidade', 'CX');
+  // Down on the closed box is the next item, as on the desktop.
+  await page.keyboard.press('ArrowDown');
+  await settled();
+  await shows('cbxUnidade', 'KG');
+});
+
+test('the pick-only combo box takes letters, Home and End through the model, and the mouse', async () => {
+  await page.keyboard.press('Tab');
+  await settled();
+  await focusedOn('cbxTipo');
+  await page.keyboard.type('v');
+  await settled();
+  await shows('cbxTipo', 'Viagem');
+  await page.keyboard.press('Home');
+  await settled();
+  await shows('cbxTipo', 'Compra');
+  await page.keyboard.press('End');
+  await settled();
+  await shows('cbxTipo', 'Viagem');
+  await page.click(`${form} [data-control="cbxTipo"] > .drop`);
+  await listOpen('cbxTipo', true);
+  await page.click(`${list('cbxTipo')} > .item:nth-child(2)`);
+  await listOpen('cbxTipo', false);
+  await settled();
+  await shows('cbxTipo', 'Serviço');
+  await focusedOn('cbxTipo');
+});
