@@ -2,7 +2,9 @@
 # The page in Debian's Chromium: starts the application server over a fresh SQLite demo database
 # and rqm-web on loopback, runs the DevTools-protocol tests with Node's test runner, and stops
 # both by process id. Usage: run.sh BIN_DIR PACKAGE WORK_DIR [SCREENSHOT_DIR [FIXTURE_PACKAGE]]
-# With the web tests' fixture package, a second rqm-web serves it for combo.test.mjs.
+# With the web tests' fixture package, a second rqm-web serves it for combo.test.mjs. Where
+# Xvfb and xdotool are there, windowed.test.mjs runs a windowed Chromium on a virtual X server
+# and sends it real key events.
 # Exits 77 (skipped) when Chromium or the pinned puppeteer-core is missing, except in CI.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -68,7 +70,19 @@ if [[ -n "$fixture" ]]; then
   tests+=("$here/combo.test.mjs")
 fi
 
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  source "$here/../../../scripts/xvfb.sh"
+  xvfb_start
+  pids+=("$XVFB_PID")
+  tests+=("$here/windowed.test.mjs")
+elif [[ "${CI:-}" == true ]]; then
+  skip "no Xvfb or xdotool for the windowed browser"
+else
+  echo "windowed.test.mjs left out: no Xvfb or xdotool (scripts/install-deps.sh installs them)"
+fi
+
 RQM_WEB_URL="http://127.0.0.1:$web_port/" RQM_WEB_LOG="$work/rqm-web.log" RQM_DEMO_DB="$work/demo.db" RQM_MAIL_SPOOL="$work/mail-spool" RQM_CHROMIUM="$chromium" \
   RQM_BROWSER_PROFILE="$work/profile" RQM_SCREENSHOT_DIR="$shots" \
   RQM_FIXTURE_URL="$fixture_url" RQM_FIXTURE_PROFILE="$work/fixture-profile" \
+  RQM_WINDOWED_PROFILE="$work/windowed-profile" \
   node --test --test-reporter=spec "${tests[@]}"
