@@ -6,7 +6,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
-import puppeteer from 'puppeteer-core';
+import { launch, recordSessionMessages, settled as allAnswered } from './support.mjs';
 
 const url = process.env.RQM_FIXTURE_URL;
 // RQM_SCREENSHOT_DIR: where the open list's picture goes (web-combo-list.png).
@@ -14,37 +14,10 @@ let browser;
 let page;
 
 before(async () => {
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({
-    executablePath: process.env.RQM_CHROMIUM,
-    headless: true,
-    args,
-    userDataDir: process.env.RQM_FIXTURE_PROFILE,
-  });
+  browser = await launch({ profile: process.env.RQM_FIXTURE_PROFILE });
   page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 700 });
-  await page.evaluateOnNewDocument(() => {
-    window.sessionMessages = [];
-    window.unanswered = new Set();
-    const Native = window.WebSocket;
-    window.WebSocket = class extends Native {
-      constructor(...a) {
-        super(...a);
-        this.addEventListener('message', (e) => {
-          const m = JSON.parse(e.data);
-          window.sessionMessages.push(m);
-          if (m.type === 'done' || m.type === 'refused') window.unanswered.delete(m.seq);
-        });
-      }
-      send(data) {
-        window.unanswered.add(JSON.parse(data).seq);
-        super.send(data);
-      }
-    };
-  });
-  page.on('pageerror', (e) => { throw e; });
+  await recordSessionMessages(page);
 });
 
 after(async () => { await browser?.close(); });
@@ -53,9 +26,7 @@ const form = '[data-form="frmUnidades"]';
 const input = (name) => `${form} [data-control="${name}"] > input`;
 const list = (name) => `${form} [data-control="${name}"] > .combolist`;
 
-async function settled() {
-  await page.waitForFunction(() => window.unanswered.size === 0, { timeout: 20000 });
-}
+const settled = () => allAnswered(page);
 
 async function chord(modifier, key) {
   await page.keyboard.down(modifier);

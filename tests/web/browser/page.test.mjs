@@ -298,28 +298,25 @@ test("the menus are worked by keyboard: Alt and a letter, arrows, Escape, an ent
   assert.equal(await page.evaluate(() => window.sessionMessages.length), heard, 'working the menu sent something');
   assert.equal((await modelState(screen)).focus, focusBefore, 'the menu moved the model\'s focus');
   await agreeWithModel(screen);
-  // Alt+O, D: Dados Adicionais, and the focus goes along into the page as on the desktop.
-  await shortCut('KeyO', 'Alt');
-  await menuFocus('mnuFolhaDados');
-  await page.keyboard.press('KeyD');
-  await selected('tshDadosAdic');
-  await settled();
-  const model = await modelState(screen);
-  assert.equal(model.controls.pgcPadrao.activePage, 'tshDadosAdic');
-  assert.ok(model.focus, `no focus after the page changed (before: ${focusBefore})`);
-  await agreeWithModel(screen);
-  // Alt+O, F and Alt+O, O: the list and the form page again.
-  await shortCut('KeyO', 'Alt');
-  await menuFocus('mnuFolhaDados');
-  await page.keyboard.press('KeyF');
-  await selected('tshFolhaDados');
-  await settled();
-  await shortCut('KeyO', 'Alt');
-  await menuFocus('mnuFolhaDados');
-  await page.keyboard.press('KeyO');
-  await selected('tshFormulario');
-  await settled();
-  await agreeWithModel(screen);
+  // Alt+O and an entry's letter: D, Dados Adicionais, where the focus goes along into the page
+  // as on the desktop (on its first control that may take it, else on the tabs); F and O, the
+  // list and the form page again.
+  const fromMenu = async (letter, pageName) => {
+    await shortCut('KeyO', 'Alt');
+    await menuFocus('mnuFolhaDados');
+    await page.keyboard.press(letter);
+    await selected(pageName);
+    await settled();
+    const model = await modelState(screen);
+    assert.equal(model.controls.pgcPadrao.activePage, pageName);
+    assert.ok(model.focus, `no focus after ${letter} (before: ${focusBefore})`);
+    const inSight = await page.$eval(`${form(screen)} [data-control="${model.focus}"]`, (e) => e.offsetParent !== null);
+    assert.ok(inSight, `the focus is on ${model.focus}, out of sight`);
+    await agreeWithModel(screen);
+  };
+  await fromMenu('KeyD', 'tshDadosAdic');
+  await fromMenu('KeyF', 'tshFolhaDados');
+  await fromMenu('KeyO', 'tshFormulario');
 });
 
 test('a request with two lines is made, changed, noticed, found again and a line deleted, checked in the database', async () => {

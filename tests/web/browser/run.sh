@@ -40,35 +40,32 @@ for _ in $(seq 100); do
 done
 [[ -n "$app_port" ]] || { cat "$work/appserver.log"; echo "the application server did not start"; exit 1; }
 
-"$bin/rqm-web" --listen 127.0.0.1 --port 0 --server 127.0.0.1 --app-port "$app_port" \
-  --database "sqlite:$work/demo.db" --package "$package" --session-program "$bin/rqm-web-session" \
-  >"$work/rqm-web.out" 2>"$work/rqm-web.log" &
-pids+=($!)
-web_port=
-for _ in $(seq 100); do
-  web_port=$(sed -n 's/^rqm-web listening on port \([0-9]*\)$/\1/p' "$work/rqm-web.out" | head -1)
-  [[ -n "$web_port" ]] && break
-  sleep 0.1
-done
-[[ -n "$web_port" ]] || { cat "$work/rqm-web.log"; echo "rqm-web did not start"; exit 1; }
+# start_web NAME PACKAGE: an rqm-web serving PACKAGE, its output in NAME.out and NAME.log;
+# sets web_port.
+start_web() {
+  "$bin/rqm-web" --listen 127.0.0.1 --port 0 --server 127.0.0.1 --app-port "$app_port" \
+    --database "sqlite:$work/demo.db" --package "$2" --session-program "$bin/rqm-web-session" \
+    >"$work/$1.out" 2>"$work/$1.log" &
+  pids+=($!)
+  web_port=
+  for _ in $(seq 100); do
+    web_port=$(sed -n 's/^rqm-web listening on port \([0-9]*\)$/\1/p' "$work/$1.out" | head -1)
+    [[ -n "$web_port" ]] && return
+    sleep 0.1
+  done
+  cat "$work/$1.log"
+  echo "rqm-web ($1) did not start"
+  exit 1
+}
 
 tests=("$here/page.test.mjs")
 fixture_url=
 if [[ -n "$fixture" ]]; then
-  "$bin/rqm-web" --listen 127.0.0.1 --port 0 --server 127.0.0.1 --app-port "$app_port" \
-    --database "sqlite:$work/demo.db" --package "$fixture" --session-program "$bin/rqm-web-session" \
-    >"$work/fixture-web.out" 2>"$work/fixture-web.log" &
-  pids+=($!)
-  fixture_port=
-  for _ in $(seq 100); do
-    fixture_port=$(sed -n 's/^rqm-web listening on port \([0-9]*\)$/\1/p' "$work/fixture-web.out" | head -1)
-    [[ -n "$fixture_port" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$fixture_port" ]] || { cat "$work/fixture-web.log"; echo "rqm-web (fixture) did not start"; exit 1; }
-  fixture_url="http://127.0.0.1:$fixture_port/"
+  start_web fixture-web "$fixture"
+  fixture_url="http://127.0.0.1:$web_port/"
   tests+=("$here/combo.test.mjs")
 fi
+start_web rqm-web "$package"
 
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   source "$here/../../../scripts/xvfb.sh"

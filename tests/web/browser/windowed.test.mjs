@@ -6,22 +6,17 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import puppeteer from 'puppeteer-core';
+import { launch } from './support.mjs';
 
 const url = process.env.RQM_WEB_URL;
 let browser;
 let page;
 
 before(async () => {
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--window-position=0,0', '--window-size=1280,800'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({
-    executablePath: process.env.RQM_CHROMIUM,
+  browser = await launch({
+    profile: process.env.RQM_WINDOWED_PROFILE,
     headless: false,
-    args,
-    userDataDir: process.env.RQM_WINDOWED_PROFILE,
-    defaultViewport: null,
+    args: ['--window-position=0,0', '--window-size=1280,800'],
   });
   // One tab only: the window's first.
   [page] = await browser.pages();
