@@ -377,6 +377,14 @@ export class FormView {
     button.append(c.glyph, c.text);
     button.addEventListener('mousedown', (event) => event.preventDefault());
     button.addEventListener('click', () => this.send({ op: 'click' }, c.name));
+    // A button the focus reached by Tab (a search button, a dialog's): Space and Enter press it
+    // (the browser's click), Tab and Shift+Tab go on in the form's order, Escape is the form's
+    // cancel button, as on the desktop.
+    button.addEventListener('focus', () => this.personFocused(c.name));
+    button.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter' || shortCutOf(event)) return;
+      this.tabKey(c, event);
+    });
     return button;
   }
 

@@ -52,7 +52,16 @@ async function shows(control, text) {
   assert.equal(await modelText(control), text, `${control}: the page shows what the model does not have`);
 }
 
-const focusedOn = (control) => page.waitForFunction((s) => document.activeElement === document.querySelector(s), {}, input(control));
+const modelFocus = () => page.evaluate(() => {
+  let focus = '';
+  for (const m of window.sessionMessages) {
+    const forms = m.type === 'picture' ? m.forms : m.type === 'changes' ? [...(m.opened ?? []), ...(m.forms ?? [])] : [];
+    for (const f of forms) if (f.name === 'frmUnidades' && 'focus' in f) focus = f.focus;
+  }
+  return focus;
+});
+const focusedOn = (control) => page.waitForFunction((c) => document.activeElement?.closest('[data-control]')?.dataset.control === c, { timeout: 5000 }, control)
+  .catch(async () => assert.fail(`the focus is on ${await page.evaluate(() => document.activeElement?.outerHTML.slice(0, 120))}, the model's on ${await modelFocus()}, not on ${control}`));
 const listOpen = (control, open) => page.waitForFunction((s, o) => document.querySelector(s).hidden === !o, {}, list(control), open);
 const lit = (control) => page.$eval(list(control), (l) => [...l.children].findIndex((i) => i.classList.contains('lit')));
 const echo = () => page.$eval(`${form} [data-control="lblEco"]`, (e) => e.textContent);
@@ -140,4 +149,25 @@ test('the pick-only combo box takes letters, Home and End through the model, and
   await settled();
   await shows('cbxTipo', 'Serviço');
   await focusedOn('cbxTipo');
+});
+
+// The model's tab order goes on through a button: Tab from it is the session's, not the
+// browser's (which would leave the form), and Space presses it.
+test('Tab reaches the button and goes on from it in the form\'s order; Space presses it', async () => {
+  await page.keyboard.press('Tab');
+  await settled();
+  await focusedOn('edtNota');
+  await page.keyboard.press('Tab');
+  await settled();
+  await focusedOn('btnLimpar');
+  await page.keyboard.press('Space');
+  await settled();
+  await shows('cbxUnidade', '');
+  assert.equal(await echo(), 'Unidade: ');
+  await page.keyboard.press('Tab');
+  await settled();
+  await focusedOn('cbxUnidade');
+  await chord('Shift', 'Tab');
+  await settled();
+  await focusedOn('btnLimpar');
 });
