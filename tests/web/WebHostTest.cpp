@@ -3,12 +3,14 @@
 // what happens when that process dies or the operator signs out.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -36,18 +38,20 @@ struct Answer {
   }
 };
 
-class WebHostTest : public ::testing::Test {
+class WebHostTest : public ::testing::TestWithParam<harness::ScreenDatabaseKind> {
  protected:
   void SetUp() override { startWeb({}); }
 
   void startWeb(std::vector<std::string> extra) {
-    log = backend.dir().toStdString() + "/rqm-web.log";
+    if (!databaseAvailable(GetParam())) GTEST_SKIP() << "no Firebird test server configured";
+    backend = std::make_unique<DemoBackend>(GetParam());
+    log = backend->dir().toStdString() + "/rqm-web.log";
     std::vector<std::string> args{"--port",
                                   "0",
                                   "--app-port",
-                                  std::to_string(backend.port()),
+                                  std::to_string(backend->port()),
                                   "--database",
-                                  backend.databaseUrl().toStdString(),
+                                  backend->databaseUrl().toStdString(),
                                   "--package",
                                   RQM_PACKAGE,
                                   "--session-program",
@@ -109,7 +113,7 @@ class WebHostTest : public ::testing::Test {
     return pid;
   }
 
-  DemoBackend backend;
+  std::unique_ptr<DemoBackend> backend;
   std::unique_ptr<ChildProcess> web;
   std::string log;
   int port = 0;
@@ -186,7 +190,7 @@ int upgradeStatus(int port, const std::string& origin, const std::string& cookie
   return int(response.result_int());
 }
 
-TEST_F(WebHostTest, ThePageComesWithAStrictPolicyAndNoInlineScript) {
+TEST_P(WebHostTest, ThePageComesWithAStrictPolicyAndNoInlineScript) {
   const Answer page = request(http::verb::get, "/");
   EXPECT_EQ(page.status, 200);
   const std::string policy(page.response["Content-Security-Policy"]);
@@ -202,7 +206,7 @@ TEST_F(WebHostTest, ThePageComesWithAStrictPolicyAndNoInlineScript) {
   EXPECT_EQ(request(http::verb::get, "/me").status, 401);
 }
 
-TEST_F(WebHostTest, SignInGoesThroughTheApplicationServerAndKeepsThePasswordOutOfTheLog) {
+TEST_P(WebHostTest, SignInGoesThroughTheApplicationServerAndKeepsThePasswordOutOfTheLog) {
   // Another site's page cannot sign in, nor a request without an origin.
   EXPECT_EQ(request(http::verb::post, "/signin", R"({"operator":"ADMIN","password":"admin-demo"})",
                     {{"Origin", "http://evil.example"}})
@@ -231,7 +235,7 @@ TEST_F(WebHostTest, SignInGoesThroughTheApplicationServerAndKeepsThePasswordOutO
   EXPECT_FALSE(logText().contains(QStringLiteral("not-the-password")));
 }
 
-TEST_F(WebHostTest, TheWebSocketChecksOriginAndSessionAndRelaysTheSessionProcess) {
+TEST_P(WebHostTest, TheWebSocketChecksOriginAndSessionAndRelaysTheSessionProcess) {
   const Answer signedIn = signIn("ADMIN", "admin-demo");
   ASSERT_EQ(signedIn.status, 200);
   const std::string cookie = cookieOf(signedIn);
@@ -259,7 +263,7 @@ TEST_F(WebHostTest, TheWebSocketChecksOriginAndSessionAndRelaysTheSessionProcess
   EXPECT_EQ(page.waitFor(QStringLiteral("done")).value(QStringLiteral("seq")).toInt(), 8);
 }
 
-TEST_F(WebHostTest, AKilledSessionProcessEndsThatSessionAloneAndSaysSo) {
+TEST_P(WebHostTest, AKilledSessionProcessEndsThatSessionAloneAndSaysSo) {
   const Answer admin = signIn("ADMIN", "admin-demo");
   const Answer ana = signIn("ANA", "ana-demo");
   ASSERT_EQ(admin.status, 200);
@@ -282,7 +286,7 @@ TEST_F(WebHostTest, AKilledSessionProcessEndsThatSessionAloneAndSaysSo) {
   EXPECT_EQ(anaPage.waitFor(QStringLiteral("done")).value(QStringLiteral("seq")).toInt(), 1);
 }
 
-TEST_F(WebHostTest, SigningOutEndsTheSessionProcess) {
+TEST_P(WebHostTest, SigningOutEndsTheSessionProcess) {
   const Answer admin = signIn("ADMIN", "admin-demo");
   ASSERT_EQ(admin.status, 200);
   PageClient page(port, origin, cookieOf(admin));
@@ -310,7 +314,7 @@ class LimitedWebHostTest : public WebHostTest {
   }
 };
 
-TEST_F(LimitedWebHostTest, LimitsRefuseWithAClearMessageAndIdleSessionsEnd) {
+TEST_P(LimitedWebHostTest, LimitsRefuseWithAClearMessageAndIdleSessionsEnd) {
   ASSERT_EQ(signIn("ADMIN", "admin-demo").status, 200);
   const Answer again = signIn("ADMIN", "admin-demo");
   EXPECT_EQ(again.status, 429);
@@ -325,6 +329,65 @@ TEST_F(LimitedWebHostTest, LimitsRefuseWithAClearMessageAndIdleSessionsEnd) {
   EXPECT_EQ(request(http::verb::get, "/me", {}, {{"Cookie", cookieOf(ana)}}).status, 401);
   EXPECT_EQ(signIn("CARLOS", "carlos-demo").status, 200);
 }
+
+// The installed unit starts rqm-web with --config: the file's settings count, and the command
+// line's win over them.
+class ConfiguredWebHostTest : public WebHostTest {
+ protected:
+  void SetUp() override {
+    config = configDir.filePath(QStringLiteral("web.conf")).toStdString();
+    QFile file(QString::fromStdString(config));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "# The limits of this web host\n"
+        "max-sessions-per-operator = 1\n"
+        "max-sessions = 1   # the command line gives 5\n"
+        "secure-cookie = true\n");
+    file.close();
+    startWeb({"--config", config, "--max-sessions", "5"});
+  }
+  QTemporaryDir configDir;
+  std::string config;
+};
+
+TEST_P(ConfiguredWebHostTest, TheFilesSettingsCountAndTheCommandLineWins) {
+  const Answer admin = signIn("ADMIN", "admin-demo");
+  ASSERT_EQ(admin.status, 200) << admin.body;
+  EXPECT_NE(admin.header(http::field::set_cookie).find("Secure"), std::string::npos);
+  EXPECT_EQ(signIn("ADMIN", "admin-demo").status, 429)
+      << "one session per operator, as the file says";
+  EXPECT_EQ(signIn("ANA", "ana-demo").status, 200) << "five in all, as the command line says";
+}
+
+TEST_P(ConfiguredWebHostTest, AFaultyFileStopsTheStartNamingTheLine) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  for (const Case& c : {Case{"port = 0\nport\n", "line 2: not \"option = value\""},
+                        Case{"secure-cookie = maybe\n", "secure-cookie is true or false"},
+                        Case{"no-such-option = 1\n", "Unknown option 'no-such-option'"}}) {
+    QFile file(QString::fromStdString(config));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.text);
+    file.close();
+    const std::string errors = configDir.filePath(QStringLiteral("errors.log")).toStdString();
+    QFile::remove(QString::fromStdString(errors));
+    ChildProcess faulty(RQM_WEB_HOST, {"--config", config}, errors);
+    const int status = faulty.wait(10000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.text;
+    QFile log(QString::fromStdString(errors));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(c.message)) << c.text;
+  }
+}
+
+const auto kBothDatabases =
+    ::testing::Values(harness::ScreenDatabaseKind::Sqlite, harness::ScreenDatabaseKind::Firebird);
+INSTANTIATE_TEST_SUITE_P(OnBoth, WebHostTest, kBothDatabases, databaseName);
+INSTANTIATE_TEST_SUITE_P(OnBoth, LimitedWebHostTest, kBothDatabases, databaseName);
+INSTANTIATE_TEST_SUITE_P(OnSqlite, ConfiguredWebHostTest,
+                         ::testing::Values(harness::ScreenDatabaseKind::Sqlite), databaseName);
 
 }  // namespace
 }  // namespace rqm::webtest

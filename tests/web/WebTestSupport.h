@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -12,20 +14,34 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "support/ScreenDatabase.h"
 
 namespace rqm::appserver {
 class AppServer;
 }
 
+namespace rqm::harness {
+// The database kind by name in the tests' listing.
+inline void PrintTo(ScreenDatabaseKind kind, std::ostream* out) {
+  *out << (kind == ScreenDatabaseKind::Firebird ? "Firebird" : "SQLite");
+}
+}  // namespace rqm::harness
+
 namespace rqm::webtest {
 
+// The application server over the demo data: a fresh SQLite database, or the Firebird test
+// server's database reset to the demo data and held by this test alone.
 class DemoBackend {
  public:
-  DemoBackend();
+  explicit DemoBackend(harness::ScreenDatabaseKind kind = harness::ScreenDatabaseKind::Sqlite);
   ~DemoBackend();
-  QString databaseUrl() const { return databaseUrl_; }
+  QString databaseUrl() const { return database_->url(); }
+  // The test's own connection, to look into the database.
+  harness::ScreenDatabase& database() { return *database_; }
   int port() const;
   QString dir() const { return dir_.path(); }
   // The server goes away, as when its machine fails.
@@ -33,9 +49,15 @@ class DemoBackend {
 
  private:
   QTemporaryDir dir_;
-  QString databaseUrl_;
+  std::unique_ptr<harness::ScreenDatabase> database_;
   std::unique_ptr<appserver::AppServer> server_;
 };
+
+// The kinds of database the web tests run on, named for the test's name.
+std::string databaseName(const ::testing::TestParamInfo<harness::ScreenDatabaseKind>& info);
+// False, with the test skipped (failed in CI), when `kind` is Firebird and no Firebird test server
+// is configured (RQM_FIREBIRD_URL).
+bool databaseAvailable(harness::ScreenDatabaseKind kind);
 
 // A started program with pipes on its standard input and output; its standard error goes to
 // `errorFile` when one is given.

@@ -400,7 +400,13 @@ void State::accept() {
   auto self = shared_from_this();
   acceptor.async_accept([self](beast::error_code ec, tcp::socket socket) {
     if (!self->acceptor.is_open()) return;
-    if (!ec) std::make_shared<HttpConnection>(self, std::move(socket))->start();
+    if (!ec) {
+      // A key press is answered by a few small frames (its changes, then "done"): without this,
+      // Nagle holds the later ones until the browser's delayed acknowledgement, some 40 ms.
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      std::make_shared<HttpConnection>(self, std::move(socket))->start();
+    }
     self->accept();
   });
 }

@@ -123,8 +123,9 @@ async function settled() {
   }
 }
 
+// What a SELECT finds, the same over SQLite and Firebird: a row a line, tabs between columns.
 function database(sql) {
-  return execFileSync('sqlite3', [process.env.RQM_DEMO_DB, sql], { encoding: 'utf8' }).trim();
+  return execFileSync(process.env.RQM_WEB_QUERY, [process.env.RQM_DB_URL, sql], { encoding: 'utf8' }).trim();
 }
 
 // Tab (or Shift+Tab) until the model's focus is on `name`, as a person goes through the
@@ -394,7 +395,8 @@ test('a request with two lines is made, changed, noticed, found again and a line
   assert.equal(await page.$('.dialog'), null, 'a message came up');
   assert.equal(Number(database('SELECT COUNT(*) FROM SOLISUPRI')), before + 1);
   const number = database('SELECT MAX(NRSOLISUPRI) FROM SOLISUPRI');
-  const lines = () => database(`SELECT GROUP_CONCAT(CAST(QTPRODSOLISUP AS INTEGER) || ' x ' || CAST(VRITEMSOLISUP AS INTEGER), '; ') FROM (SELECT * FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = '${number}' ORDER BY CDPRODSOLISUP)`);
+  const lines = () => database(`SELECT CAST(QTPRODSOLISUP AS INTEGER), CAST(VRITEMSOLISUP AS INTEGER) FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = '${number}' ORDER BY CDPRODSOLISUP`)
+    .split('\n').filter((row) => row).map((row) => row.replace('\t', ' x ')).join('; ');
   assert.equal(lines(), '2 x 120; 3 x 100');
   assert.equal((await modelState(screen)).controls.dbeNmSol.text, number);
   await agreeWithModel(screen);
