@@ -151,10 +151,10 @@ bool ChildProcess::running() {
 }
 
 SessionClient::SessionClient(const DemoBackend& backend, const QString& operatorCode,
-                             const QString& password)
+                             const QString& password, const std::string& package)
     : process_(RQM_WEB_SESSION,
-               {"--package", RQM_PACKAGE, "--database", backend.databaseUrl().toStdString(),
-                "--port", std::to_string(backend.port())}) {
+               {"--package", package.empty() ? std::string(RQM_PACKAGE) : package, "--database",
+                backend.databaseUrl().toStdString(), "--port", std::to_string(backend.port())}) {
   process_.write(
       {{QStringLiteral("operator"), operatorCode}, {QStringLiteral("password"), password}});
 }

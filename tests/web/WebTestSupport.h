@@ -91,7 +91,9 @@ class ChildProcess {
 // A session process as the web host starts it, signed in as `operatorCode`.
 class SessionClient {
  public:
-  SessionClient(const DemoBackend& backend, const QString& operatorCode, const QString& password);
+  // `package` is the module's package unless another is named (a test fixture's).
+  SessionClient(const DemoBackend& backend, const QString& operatorCode, const QString& password,
+                const std::string& package = {});
 
   ChildProcess& process() { return process_; }
   // Sends an operation with the next sequence number and returns that number.
