@@ -5,8 +5,8 @@
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <boost/beast/core/buffers_suffix.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/http/span_body.hpp>
 #include <chrono>
 #include <condition_variable>
