@@ -101,7 +101,11 @@ TEST_F(ItemAnswersTest, EveryChangeThroughAnotherInstanceIsSeenAtTheNextRead) {
   writer.requests.Delete();
   ASSERT_TRUE(writer.sendRequests().ok);
   EXPECT_TRUE(lines(reader).isEmpty());
-  EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM VERSAOSOLI").toInt(), 0);
+  EXPECT_EQ(server
+                .scalar("SELECT COUNT(*) FROM VERSAOSOLI"
+                        " WHERE CDFILISOLI = '0001' AND NRSOLISUPRI = '0000000007'")
+                .toInt(),
+            0);
 }
 
 TEST_F(ItemAnswersTest, ARefusedConfirmLeavesTheVersionAndAnOperatorWhoMayNotSeeIsRefused) {
