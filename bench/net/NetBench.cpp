@@ -47,8 +47,12 @@ int listedRequests() {
 TestServer& server() {
   static TestServer* instance = [] {
     QLoggingCategory::setFilterRules("rqm.appserver.info=false");
-    auto* s = new TestServer(rqm::testing::Storage::Sqlite,
-                             [](rqm::appserver::ServerOptions& o) { o.keepAliveSeconds = 30; });
+    auto* s = new TestServer(rqm::testing::Storage::Sqlite, [](rqm::appserver::ServerOptions& o) {
+      o.keepAliveSeconds = 30;
+      // The installed server's clock, not the tests' fixed local time
+      // (a local-time conversion on every call).
+      o.clock = &rqm::appserver::systemClock;
+    });
     s->db().transaction();
     for (int n = 1; n <= listedRequests(); ++n)
       s->addRequest("0001", QString::number(n).rightJustified(10, '0'), n % 4 ? "P" : "A", "ANA",
