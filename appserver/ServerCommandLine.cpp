@@ -127,6 +127,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                      "only); what is left of a block when it stops is a gap. 1: no gaps, but "
                      "confirms of one branch wait for one another. Default: 20."),
       QStringLiteral("n"), QStringLiteral("20"));
+  const QCommandLineOption itemAnswerMs(
+      QStringLiteral("item-answer-ms"),
+      QStringLiteral("How long an item answer is served again while its request is unchanged; "
+                     "product names show at most this late. 0: every answer is read afresh. "
+                     "Default: 1000."),
+      QStringLiteral("ms"), QStringLiteral("1000"));
   const QCommandLineOption maxConnections(
       QStringLiteral("max-connections"),
       QStringLiteral("Open client connections at most; more are answered 503 and closed. "
@@ -222,6 +228,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                                                   logLevel,
                                                   threads,
                                                   numberBlock,
+                                                  itemAnswerMs,
                                                   maxConnections,
                                                   perAddress,
                                                   bodyBudget,
@@ -348,6 +355,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     throw Exception(QStringLiteral("--log-level must be debug, info, warning or error."));
   o.workerThreads = std::max(2, positive(value(threads), QStringLiteral("threads")));
   o.numberBlock = std::max(1, positive(value(numberBlock), QStringLiteral("number-block")));
+  o.itemAnswerMs = positive(value(itemAnswerMs), QStringLiteral("item-answer-ms"));
   o.maxConnections =
       std::max(1, positive(value(maxConnections), QStringLiteral("max-connections")));
   o.maxConnectionsPerAddress =
