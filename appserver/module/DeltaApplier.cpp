@@ -16,16 +16,6 @@ const QString kSituation = QStringLiteral("IDSITUSOLISUP");
 const QString kRaiser = QStringLiteral("CDOPERSOLI");
 const QString kSupplier = QStringLiteral("CDFORNBENEF");
 
-QVariant valueOf(const RecordPacket& packet, const Row& row, const QString& name) {
-  const int index = packet.fieldIndex(name);
-  if (index < 0 || !row.isValid()) return {};
-  return row.value(packet.fields, index);
-}
-
-QString textOf(const RecordPacket& packet, const Row& row, const QString& name) {
-  return valueOf(packet, row, name).toString();
-}
-
 bool sameValue(TFieldType type, const QVariant& a, const QVariant& b) {
   switch (type) {
     case TFieldType::ftString:
@@ -44,32 +34,27 @@ bool sameValue(TFieldType type, const QVariant& a, const QVariant& b) {
   return false;
 }
 
-void checkFields(const RecordPacket& delta, const QList<StoredColumn>& columns,
-                 const QStringList& required, const QString& what) {
+// Finds the field of each stored column in `delta` and checks that the packet is a change log
+// with the `required` fields, each field of its column's type.
+QHash<QString, int> checkFields(const RecordPacket& delta, const QList<StoredColumn>& columns,
+                                const QStringList& required, const QString& what) {
   if (!delta.isDelta)
     throw Refusal(QStringLiteral("O pacote de %1 não é um registro de alterações.").arg(what));
+  QHash<QString, int> fields;
+  for (const StoredColumn& column : columns)
+    fields.insert(column.name, delta.fieldIndex(column.name));
   for (const QString& name : required)
-    if (delta.fieldIndex(name) < 0)
+    if (fields.value(name, -1) < 0)
       throw Refusal(QStringLiteral("O pacote de %1 não traz o campo %2.").arg(what, name));
   for (const StoredColumn& column : columns) {
-    const int index = delta.fieldIndex(column.name);
+    const int index = fields.value(column.name);
     if (index >= 0 && delta.fields[index].type != column.type)
       throw Refusal(QStringLiteral("O campo %1 do pacote de %2 tem o tipo %3; esperado %4.")
                         .arg(column.name, what,
                              QString::fromLatin1(fieldTypeName(delta.fields[index].type)),
                              QString::fromLatin1(fieldTypeName(column.type))));
   }
-}
-
-void checkWidths(const RecordPacket& delta, const Row& values, const QList<StoredColumn>& columns) {
-  for (const StoredColumn& column : columns) {
-    if (column.type != TFieldType::ftString) continue;
-    const QString text = valueOf(delta, values, column.name).toString();
-    if (characterCount(text) > column.width)
-      throw Refusal(QStringLiteral("O valor do campo %1 tem mais de %2 caracteres.")
-                        .arg(column.name)
-                        .arg(column.width));
-  }
+  return fields;
 }
 
 void checkRowShape(const DeltaRow& row) {
@@ -97,10 +82,33 @@ constexpr Reference kReferences[] = {
     {"CDPRODSOLISUP", "PRODUTO", "CDPRODUTO", "produto"},
 };
 
-const Reference* referenceOf(const QString& column) {
-  for (const Reference& reference : kReferences)
-    if (column == QLatin1String(reference.column)) return &reference;
+// A reference column with the statement that finds the row it names, made once.
+struct ReferenceCheck {
+  QString column;
+  QString select;
+  QString what;
+};
+
+const ReferenceCheck* referenceOf(const QString& column) {
+  static const QList<ReferenceCheck> checks = [] {
+    QList<ReferenceCheck> made;
+    for (const Reference& reference : kReferences)
+      made.append({QLatin1String(reference.column),
+                   QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                       .arg(QLatin1String(reference.table), QLatin1String(reference.key)),
+                   QString::fromUtf8(reference.what)});
+    return made;
+  }();
+  for (const ReferenceCheck& check : checks)
+    if (column == check.column) return &check;
   return nullptr;
+}
+
+// Whether a new request stores the column: what the client gives and what the server sets.
+bool storedOnInsert(const StoredColumn& column) {
+  return column.name == kBranch || column.name == kNumber || column.name == kSituation ||
+         column.name == kRaiser || column.name == QLatin1String("DTSOLISUPRI") ||
+         column.role == ColumnRole::Client;
 }
 
 }  // namespace
@@ -118,17 +126,50 @@ DeltaApplier::~DeltaApplier() {
     numbers_.giveBack(sql_, key.branch, key.number.toLongLong());
 }
 
-void DeltaApplier::checkRequestDelta(const RecordPacket& delta) {
-  checkFields(delta, requestColumns(), {kBranch, kNumber}, QStringLiteral("solicitações"));
+ConfirmDeltas::ConfirmDeltas(const RecordPacket* requests, const RecordPacket* items)
+    : requests_(requests), items_(items) {
+  if (requests)
+    requestFields_ = checkFields(*requests, requestColumns(), {kBranch, kNumber},
+                                 QStringLiteral("solicitações"));
+  if (items)
+    itemFields_ =
+        checkFields(*items, itemColumns(), {kBranch, kNumber, kProduct}, QStringLiteral("itens"));
 }
 
-void DeltaApplier::checkItemDelta(const RecordPacket& delta) {
-  checkFields(delta, itemColumns(), {kBranch, kNumber, kProduct}, QStringLiteral("itens"));
+int ConfirmDeltas::fieldOf(const RecordPacket& delta, const QString& column) const {
+  const QHash<QString, int>& fields = &delta == requests_ ? requestFields_ : itemFields_;
+  const auto found = fields.constFind(column);
+  return found != fields.constEnd() ? *found : delta.fieldIndex(column);
 }
 
-QString DeltaApplier::apply(const RecordPacket* requests, const RecordPacket* items) {
-  if (requests) checkRequestDelta(*requests);
-  if (items) checkItemDelta(*items);
+QVariant DeltaApplier::valueOf(const RecordPacket& delta, const Row& row,
+                               const QString& column) const {
+  const int index = fieldOf(delta, column);
+  if (index < 0 || !row.isValid()) return {};
+  return row.value(delta.fields, index);
+}
+
+QString DeltaApplier::textOf(const RecordPacket& delta, const Row& row,
+                             const QString& column) const {
+  return valueOf(delta, row, column).toString();
+}
+
+void DeltaApplier::checkWidths(const RecordPacket& delta, const Row& values,
+                               const QList<StoredColumn>& columns) const {
+  for (const StoredColumn& column : columns) {
+    if (column.type != TFieldType::ftString) continue;
+    const QString text = valueOf(delta, values, column.name).toString();
+    if (characterCount(text) > column.width)
+      throw Refusal(QStringLiteral("O valor do campo %1 tem mais de %2 caracteres.")
+                        .arg(column.name)
+                        .arg(column.width));
+  }
+}
+
+QString DeltaApplier::apply(const ConfirmDeltas& deltas) {
+  deltas_ = &deltas;
+  const RecordPacket* const requests = deltas.requests();
+  const RecordPacket* const items = deltas.items();
   // Deleted requests go last, so that line changes of the same call still find their request.
   if (requests)
     for (const DeltaRow& row : requests->changes)
@@ -174,7 +215,7 @@ void DeltaApplier::applyRequest(const RecordPacket& delta, const DeltaRow& row, 
   QStringList changed;
   QVariantList values;
   for (const StoredColumn& column : requestColumns()) {
-    const int index = delta.fieldIndex(column.name);
+    const int index = fieldOf(delta, column.name);
     if (index < 0) continue;
     const QVariant before = row.original.value(delta.fields, index);
     const QVariant after = row.values.value(delta.fields, index);
@@ -221,9 +262,15 @@ DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta, 
   checkReferences(delta, DeltaRow{TRowState::Inserted, values, {}}, false);
   checkReference(kRaiser, operator_);
   const RequestKey key{branch, nextNumber(branch)};
-  QStringList names;
+  static const QString insert = [] {
+    QStringList names;
+    for (const StoredColumn& column : requestColumns())
+      if (storedOnInsert(column)) names.append(column.name);
+    return requestStatements().insert(names);
+  }();
   QVariantList bound;
   for (const StoredColumn& column : requestColumns()) {
+    if (!storedOnInsert(column)) continue;
     QVariant value;
     if (column.name == kBranch)
       value = key.branch;
@@ -235,14 +282,11 @@ DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta, 
       value = operator_;
     else if (column.name == QLatin1String("DTSOLISUPRI"))
       value = now_;
-    else if (column.role == ColumnRole::Client)
-      value = valueOf(delta, values, column.name);
     else
-      continue;
-    names.append(column.name);
+      value = valueOf(delta, values, column.name);
     bound.append(sql_.bindable(column.type, value));
   }
-  sql_.run(requestStatements().insert(names), bound);
+  sql_.run(insert, bound);
   newRequests_.append(key);
   return key;
 }
@@ -293,10 +337,9 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
     if (loadItem(key, product))
       throw Refusal(QStringLiteral("O produto %1 já consta da solicitação %2/%3.")
                         .arg(product, key.branch, key.number));
-    QStringList names;
+    static const QString insert = itemStatements().insert(namesOf(itemColumns()));
     QVariantList bound;
     for (const StoredColumn& column : itemColumns()) {
-      names.append(column.name);
       if (column.name == kBranch)
         bound.append(key.branch);
       else if (column.name == kNumber)
@@ -304,7 +347,7 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
       else
         bound.append(sql_.bindable(column.type, valueOf(delta, row.values, column.name)));
     }
-    sql_.run(itemStatements().insert(names), bound);
+    sql_.run(insert, bound);
     return;
   }
 
@@ -327,7 +370,7 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
   QStringList changed;
   QVariantList values;
   for (const StoredColumn& column : itemColumns()) {
-    const int index = delta.fieldIndex(column.name);
+    const int index = fieldOf(delta, column.name);
     if (index < 0 || column.name == kBranch || column.name == kNumber) continue;
     const QVariant after = row.values.value(delta.fields, index);
     if (sameValue(column.type, row.original.value(delta.fields, index), after)) continue;
@@ -388,7 +431,7 @@ void DeltaApplier::checkReferences(const RecordPacket& delta, const DeltaRow& ro
     // new request is the caller, checked when it is inserted.
     if (!referenceOf(column.name) || (items && column.name != kProduct) || column.name == kRaiser)
       continue;
-    const int index = delta.fieldIndex(column.name);
+    const int index = fieldOf(delta, column.name);
     if (index < 0) continue;
     const QString code = row.values.text(delta.fields, index);
     if (code.isEmpty()) continue;
@@ -399,15 +442,13 @@ void DeltaApplier::checkReferences(const RecordPacket& delta, const DeltaRow& ro
 }
 
 void DeltaApplier::checkReference(const QString& column, const QString& code) {
-  const Reference* reference = referenceOf(column);
+  const ReferenceCheck* reference = referenceOf(column);
+  if (!reference) return;
   const QString known = column + QLatin1Char('\n') + code;
-  if (!reference || knownReferences_.contains(known)) return;
-  if (!sql_.run(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
-                    .arg(QLatin1String(reference->table), QLatin1String(reference->key)),
-                {code})
-           .next())
+  if (knownReferences_.contains(known)) return;
+  if (!sql_.run(reference->select, {code}).next())
     throw Refusal(QStringLiteral("Campo %1: o código \"%2\" não está cadastrado (%3).")
-                      .arg(column, code, QString::fromUtf8(reference->what)));
+                      .arg(column, code, reference->what));
   knownReferences_.insert(known);
 }
 
@@ -426,7 +467,7 @@ void DeltaApplier::checkUnchanged(const RecordPacket& delta, const Row& original
                                   const Stored& stored, const QList<StoredColumn>& columns,
                                   const QString& what) {
   for (const StoredColumn& column : columns) {
-    const int index = delta.fieldIndex(column.name);
+    const int index = fieldOf(delta, column.name);
     if (index < 0) continue;
     if (!sameValue(column.type, original.value(delta.fields, index), stored.value(column.name)))
       throw Refusal(

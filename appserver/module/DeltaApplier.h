@@ -15,6 +15,25 @@
 
 namespace rqm::appserver {
 
+// The change logs of one confirm, checked to be change logs with the fields they need, of the
+// right types, and with the field of each stored column found: done before the confirm waits for
+// the writer, so that its turn holding it is spent on the database.
+class ConfirmDeltas {
+ public:
+  // Throws Refusal for a packet that is not a change log of the request tables.
+  ConfirmDeltas(const RecordPacket* requests, const RecordPacket* items);
+
+  const RecordPacket* requests() const { return requests_; }
+  const RecordPacket* items() const { return items_; }
+  // The index of `column`'s field in `delta` (one of the two), -1 where it has none.
+  int fieldOf(const RecordPacket& delta, const QString& column) const;
+
+ private:
+  const RecordPacket* requests_;
+  const RecordPacket* items_;
+  QHash<QString, int> requestFields_, itemFields_;
+};
+
 class DeltaApplier {
  public:
   // `now` is the request date a new request gets; `numbers` numbers them.
@@ -27,11 +46,7 @@ class DeltaApplier {
   // Runs inside the caller's transaction; throws Refusal (the caller rolls back). Returns the
   // 14-character key (branch, then number) of the first request the deltas concern, or empty
   // when both are absent.
-  QString apply(const RecordPacket* requests, const RecordPacket* items);
-
-  // Checks that a packet is a change log with the fields it needs, of the right types.
-  static void checkRequestDelta(const RecordPacket& delta);
-  static void checkItemDelta(const RecordPacket& delta);
+  QString apply(const ConfirmDeltas& deltas);
 
  private:
   struct RequestKey {
@@ -55,11 +70,19 @@ class DeltaApplier {
   void checkReference(const QString& column, const QString& code);
   void checkUnchanged(const RecordPacket& delta, const Row& original, const Stored& stored,
                       const QList<StoredColumn>& columns, const QString& what);
+  void checkWidths(const RecordPacket& delta, const Row& values,
+                   const QList<StoredColumn>& columns) const;
+  int fieldOf(const RecordPacket& delta, const QString& column) const {
+    return deltas_->fieldOf(delta, column);
+  }
+  QVariant valueOf(const RecordPacket& delta, const Row& row, const QString& column) const;
+  QString textOf(const RecordPacket& delta, const Row& row, const QString& column) const;
 
   Sql& sql_;
   RequestNumbers& numbers_;
   QString operator_;
   QDateTime now_;
+  const ConfirmDeltas* deltas_ = nullptr;
   QList<RequestKey> newRequests_;
   QList<RequestKey> numbersTaken_;  // given back if the confirm fails
   QHash<QString, Stored> requestCache_;

@@ -4,10 +4,11 @@
 //
 //   build/<preset>/bin/load_bench [--confirms N] [--idle N] [--slow N] [--seconds S]
 //                                 [--list N] [--compare <other rqm-appserver>] [--no-crowd]
-//                                 [--list-only]
+//                                 [--list-only] [--confirms-only]
 //
 // With --compare, getItens, the confirms and the list run against both servers in turn, in the
-// same run (so that both see the same machine), and the ratios are printed.
+// same run (so that both see the same machine), and the ratios are printed. --confirms-only
+// measures the confirms alone, with the machine's load average beside them.
 #include <httplib.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -381,6 +382,7 @@ int main(int argc, char** argv) {
   const QString other = arg(args, "--compare", QString());
   const bool crowdPhase = !args.contains("--no-crowd");
   const bool listOnly = args.contains("--list-only");
+  const bool confirmsOnly = args.contains("--confirms-only");
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = files.rlim_max;
@@ -409,7 +411,7 @@ int main(int argc, char** argv) {
     return f;
   };
   for (int clients : {1, 8, 32, 256}) {
-    if (listOnly) break;
+    if (listOnly || confirmsOnly) break;
     both("getItens, 20 lines", clients, getItensBody);
   }
   std::vector<Figures> one;
@@ -424,6 +426,14 @@ int main(int argc, char** argv) {
       std::printf("%-28s %4d clients  %s: %.2fx one client, p99/p50 %.1f\n", "", clients,
                   qPrintable(servers[i].name), f[i].perSecond / one[i].perSecond,
                   f[i].p99Ms / f[i].p50Ms);
+  }
+  if (confirmsOnly) {
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (loadavg.open(QIODevice::ReadOnly))
+      std::printf("load average: %s", loadavg.readAll().constData());
+    for (Server& s : servers)
+      stopServer(s, "");
+    return 0;
   }
   for (Server& s : servers) {
     std::printf("%s: ", qPrintable(s.name));
