@@ -113,11 +113,12 @@ bool storedOnInsert(const StoredColumn& column) {
 
 }  // namespace
 
-DeltaApplier::DeltaApplier(Sql& sql, RequestNumbers& numbers, QString operatorCode, QDateTime now)
+DeltaApplier::DeltaApplier(Sql& sql, RequestNumbers& numbers, QString operatorCode,
+                           QVariant requestDate)
     : sql_(sql),
       numbers_(numbers),
       operator_(std::move(operatorCode)),
-      now_(std::move(now)),
+      requestDate_(std::move(requestDate)),
       uncaughtAtStart_(std::uncaught_exceptions()) {}
 
 DeltaApplier::~DeltaApplier() {
@@ -271,20 +272,18 @@ DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta, 
   QVariantList bound;
   for (const StoredColumn& column : requestColumns()) {
     if (!storedOnInsert(column)) continue;
-    QVariant value;
     if (column.name == kBranch)
-      value = key.branch;
+      bound.append(key.branch);
     else if (column.name == kNumber)
-      value = key.number;
+      bound.append(key.number);
     else if (column.name == kSituation)
-      value = QStringLiteral("P");
+      bound.append(QStringLiteral("P"));
     else if (column.name == kRaiser)
-      value = operator_;
+      bound.append(sql_.bindable(column.type, operator_));
     else if (column.name == QLatin1String("DTSOLISUPRI"))
-      value = now_;
+      bound.append(requestDate_);
     else
-      value = valueOf(delta, values, column.name);
-    bound.append(sql_.bindable(column.type, value));
+      bound.append(sql_.bindable(column.type, valueOf(delta, values, column.name)));
   }
   sql_.run(insert, bound);
   newRequests_.append(key);

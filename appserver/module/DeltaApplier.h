@@ -36,8 +36,9 @@ class ConfirmDeltas {
 
 class DeltaApplier {
  public:
-  // `now` is the request date a new request gets; `numbers` numbers them.
-  DeltaApplier(Sql& sql, RequestNumbers& numbers, QString operatorCode, QDateTime now);
+  // `requestDate` is the date a new request gets, as bound for the database (Sql::bindable);
+  // `numbers` numbers them.
+  DeltaApplier(Sql& sql, RequestNumbers& numbers, QString operatorCode, QVariant requestDate);
   DeltaApplier(const DeltaApplier&) = delete;
   DeltaApplier& operator=(const DeltaApplier&) = delete;
   // Left by an exception (the caller rolls back): gives back the numbers it took.
@@ -81,7 +82,7 @@ class DeltaApplier {
   Sql& sql_;
   RequestNumbers& numbers_;
   QString operator_;
-  QDateTime now_;
+  QVariant requestDate_;
   const ConfirmDeltas* deltas_ = nullptr;
   QList<RequestKey> newRequests_;
   QList<RequestKey> numbersTaken_;  // given back if the confirm fails

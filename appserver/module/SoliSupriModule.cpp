@@ -164,10 +164,11 @@ QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& 
   if (!requests && !items) return successValue(QJsonValue(QString()));
   requireOperator(context);
   const ConfirmDeltas deltas(requests ? &*requests : nullptr, items ? &*items : nullptr);
-  const QDateTime now = context.options.clock();
+  const QVariant requestDate =
+      context.sql.bindable(TFieldType::ftDateTime, context.options.clock());
   QString key;
   context.writeGroup.run(context.sql, [&](Sql& sql) {
-    key = DeltaApplier(sql, context.numbers, context.operatorCode, now).apply(deltas);
+    key = DeltaApplier(sql, context.numbers, context.operatorCode, requestDate).apply(deltas);
   });
   return successValue(QJsonValue(key));
 }
@@ -195,7 +196,8 @@ Outcome keyedConfirm(CallContext& context, const QString& confirmKey,
   try {
     QByteArray answer;
     const ConfirmDeltas deltas(requests ? &*requests : nullptr, items ? &*items : nullptr);
-    const QDateTime requestDate = context.options.clock();
+    const QVariant requestDate =
+        context.sql.bindable(TFieldType::ftDateTime, context.options.clock());
     context.writeGroup.run(context.sql, [&](Sql& sql) {
       DeltaApplier applier(sql, context.numbers, context.operatorCode, requestDate);
       answer = successValue(QJsonValue(applier.apply(deltas)));

@@ -22,7 +22,7 @@ void GroupCommit::run(Sql& sql, const Work& work) {
   if (me.done)
     observe::noteWriterWait(double(me.waitedNs) / 1e9);  // the leader's wait: inTransaction's
   else
-    commit(sql, me);
+    commit(connection_ ? connection_() : sql, me);
   if (me.failure) std::rethrow_exception(me.failure);
 }
 
