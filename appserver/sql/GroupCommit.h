@@ -45,6 +45,7 @@ class GroupCommit {
     QElapsedTimer queued;
     qint64 waitedNs = 0;  // until a leader holding the writer lock took it
     std::exception_ptr failure;
+    bool taken = false;  // into a group, whose leader gives it its outcome
     bool done = false;
     std::condition_variable wake;
   };
