@@ -111,6 +111,29 @@ bool storedOnInsert(const StoredColumn& column) {
          column.role == ColumnRole::Client;
 }
 
+// The first text column of `columns` whose value in `row` is longer than the column, or null.
+const StoredColumn* tooWide(const RecordPacket& delta, const Row& row,
+                            const QList<StoredColumn>& columns, const QHash<QString, int>& fields) {
+  if (!row.isValid()) return nullptr;
+  for (const StoredColumn& column : columns) {
+    if (column.type != TFieldType::ftString) continue;
+    const int index = fields.value(column.name, -1);
+    if (index < 0) continue;
+    if (characterCount(row.value(delta.fields, index).toString()) > column.width) return &column;
+  }
+  return nullptr;
+}
+
+// Whether every value of every changed row of `delta` fits its column.
+bool fitsEverywhere(const RecordPacket& delta, const QList<StoredColumn>& columns,
+                    const QHash<QString, int>& fields) {
+  for (const DeltaRow& row : delta.changes)
+    if (row.state != TRowState::Unchanged && (tooWide(delta, row.values, columns, fields) ||
+                                              tooWide(delta, row.original, columns, fields)))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 DeltaApplier::DeltaApplier(Sql& sql, RequestNumbers& numbers, QString operatorCode,
@@ -135,6 +158,10 @@ ConfirmDeltas::ConfirmDeltas(const RecordPacket* requests, const RecordPacket* i
   if (items)
     itemFields_ =
         checkFields(*items, itemColumns(), {kBranch, kNumber, kProduct}, QStringLiteral("itens"));
+  // Widths are checked row by row as the deltas are applied, so that of two faults the first
+  // refuses; where none is too wide that is known now.
+  allFit_ = (!requests || fitsEverywhere(*requests, requestColumns(), requestFields_)) &&
+            (!items || fitsEverywhere(*items, itemColumns(), itemFields_));
 }
 
 int ConfirmDeltas::fieldOf(const RecordPacket& delta, const QString& column) const {
@@ -157,14 +184,12 @@ QString DeltaApplier::textOf(const RecordPacket& delta, const Row& row,
 
 void DeltaApplier::checkWidths(const RecordPacket& delta, const Row& values,
                                const QList<StoredColumn>& columns) const {
-  for (const StoredColumn& column : columns) {
-    if (column.type != TFieldType::ftString) continue;
-    const QString text = valueOf(delta, values, column.name).toString();
-    if (characterCount(text) > column.width)
-      throw Refusal(QStringLiteral("O valor do campo %1 tem mais de %2 caracteres.")
-                        .arg(column.name)
-                        .arg(column.width));
-  }
+  if (deltas_->allFit()) return;
+  const bool requests = &delta == deltas_->requests();
+  if (const StoredColumn* column = tooWide(delta, values, columns, deltas_->fieldsOf(requests)))
+    throw Refusal(QStringLiteral("O valor do campo %1 tem mais de %2 caracteres.")
+                      .arg(column->name)
+                      .arg(column->width));
 }
 
 QString DeltaApplier::apply(const ConfirmDeltas& deltas) {

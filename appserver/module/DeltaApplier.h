@@ -27,11 +27,18 @@ class ConfirmDeltas {
   const RecordPacket* items() const { return items_; }
   // The index of `column`'s field in `delta` (one of the two), -1 where it has none.
   int fieldOf(const RecordPacket& delta, const QString& column) const;
+  // The field of each stored column of the request or item table.
+  const QHash<QString, int>& fieldsOf(bool requests) const {
+    return requests ? requestFields_ : itemFields_;
+  }
+  // Whether every value of every changed row fits its column (then none needs checking again).
+  bool allFit() const { return allFit_; }
 
  private:
   const RecordPacket* requests_;
   const RecordPacket* items_;
   QHash<QString, int> requestFields_, itemFields_;
+  bool allFit_ = true;
 };
 
 class DeltaApplier {
