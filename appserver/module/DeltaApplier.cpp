@@ -322,7 +322,7 @@ QString DeltaApplier::nextNumber(const QString& branch) {
       throw Refusal(
           QStringLiteral("Os números de solicitação da filial %1 se esgotaram.").arg(branch));
     // Numbers stored by other means (imported data) are skipped, never given twice.
-    if (!loadRequest({branch, number})) {
+    if (!requestExists({branch, number})) {
       numbersTaken_.append({branch, number});
       return number;
     }
@@ -358,7 +358,7 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
   if (row.state == TRowState::Inserted) {
     checkWidths(delta, row.values, itemColumns());
     if (product.isEmpty()) throw Refusal(QStringLiteral("Uma linha de item não traz o produto."));
-    if (loadItem(key, product))
+    if (itemExists(key, product))
       throw Refusal(QStringLiteral("O produto %1 já consta da solicitação %2/%3.")
                         .arg(product, key.branch, key.number));
     static const QString insert = itemStatements().insert(namesOf(itemColumns()));
@@ -388,7 +388,7 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
     throw Refusal(QStringLiteral("%1 não pode mudar de solicitação.").arg(what));
   const QString newProduct = textOf(delta, row.values, kProduct);
   if (newProduct.isEmpty()) throw Refusal(QStringLiteral("Uma linha de item não traz o produto."));
-  if (newProduct != product && loadItem(key, newProduct))
+  if (newProduct != product && itemExists(key, newProduct))
     throw Refusal(QStringLiteral("O produto %1 já consta da solicitação %2/%3.")
                       .arg(newProduct, key.branch, key.number));
   QStringList changed;
@@ -404,6 +404,16 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
   if (changed.isEmpty()) return;
   values << key.branch << key.number << product;
   sql_.run(itemStatements().updateByKey(changed), values);
+}
+
+bool DeltaApplier::requestExists(const RequestKey& key) {
+  static const QString select = requestStatements().selectByKey({kBranch});
+  return sql_.run(select, {key.branch, key.number}).next();
+}
+
+bool DeltaApplier::itemExists(const RequestKey& key, const QString& product) {
+  static const QString select = itemStatements().selectByKey({kBranch});
+  return sql_.run(select, {key.branch, key.number, product}).next();
 }
 
 std::optional<DeltaApplier::Stored> DeltaApplier::loadRequest(const RequestKey& key) {

@@ -70,6 +70,8 @@ class DeltaApplier {
 
   std::optional<Stored> loadRequest(const RequestKey& key);
   std::optional<Stored> loadItem(const RequestKey& key, const QString& product);
+  bool requestExists(const RequestKey& key);
+  bool itemExists(const RequestKey& key, const QString& product);
   const Stored& existingRequest(const RequestKey& key);
   void checkMayChange(const Stored& request, const RequestKey& key);
   bool isApprovingManager(const QString& supplier);
