@@ -192,6 +192,27 @@ void DeltaApplier::checkWidths(const RecordPacket& delta, const Row& values,
                       .arg(column->width));
 }
 
+void ConfirmDeltas::bindInserts(const Sql& sql) {
+  // What the client gives of each inserted row, as bound: the rest is the server's, known only
+  // under the lock (the number) or given in any case (the branch, the situation...).
+  const auto bind = [&](const RecordPacket& delta, const QList<StoredColumn>& columns,
+                        const QHash<QString, int>& fields, bool clientOnly) {
+    for (const DeltaRow& row : delta.changes) {
+      if (row.state != TRowState::Inserted || !row.values.isValid()) continue;
+      QVariantList bound(columns.size());
+      for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (clientOnly && columns[i].role != ColumnRole::Client) continue;
+        const int index = fields.value(columns[i].name, -1);
+        bound[i] = sql.bindable(columns[i].type,
+                                index < 0 ? QVariant() : row.values.value(delta.fields, index));
+      }
+      boundForInsert_.insert(&row, bound);
+    }
+  };
+  if (requests_) bind(*requests_, requestColumns(), requestFields_, true);
+  if (items_) bind(*items_, itemColumns(), itemFields_, false);
+}
+
 QString DeltaApplier::apply(const ConfirmDeltas& deltas) {
   deltas_ = &deltas;
   const RecordPacket* const requests = deltas.requests();
@@ -215,7 +236,7 @@ void DeltaApplier::applyRequest(const RecordPacket& delta, const DeltaRow& row, 
   checkRowShape(row);
   if (row.original.isValid()) checkWidths(delta, row.original, requestColumns());
   if (row.state == TRowState::Inserted) {
-    const RequestKey key = insertRequest(delta, row.values);
+    const RequestKey key = insertRequest(delta, row);
     if (firstKey_.isEmpty()) firstKey_ = key.text();
     return;
   }
@@ -258,7 +279,9 @@ void DeltaApplier::applyRequest(const RecordPacket& delta, const DeltaRow& row, 
   requestCache_.remove(key.text());
 }
 
-DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta, const Row& values) {
+DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta,
+                                                     const DeltaRow& row) {
+  const Row& values = row.values;
   checkWidths(delta, values, requestColumns());
   const QString branch = textOf(delta, values, kBranch);
   if (branch.isEmpty())
@@ -294,10 +317,14 @@ DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta, 
       if (storedOnInsert(column)) names.append(column.name);
     return requestStatements().insert(names);
   }();
+  const QVariantList* given = deltas_->boundForInsert(&row);
   QVariantList bound;
-  for (const StoredColumn& column : requestColumns()) {
+  for (qsizetype i = 0; i < requestColumns().size(); ++i) {
+    const StoredColumn& column = requestColumns()[i];
     if (!storedOnInsert(column)) continue;
-    if (column.name == kBranch)
+    if (given && column.role == ColumnRole::Client)
+      bound.append(given->at(i));
+    else if (column.name == kBranch)
       bound.append(key.branch);
     else if (column.name == kNumber)
       bound.append(key.number);
@@ -362,12 +389,16 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
       throw Refusal(QStringLiteral("O produto %1 já consta da solicitação %2/%3.")
                         .arg(product, key.branch, key.number));
     static const QString insert = itemStatements().insert(namesOf(itemColumns()));
+    const QVariantList* given = deltas_->boundForInsert(&row);
     QVariantList bound;
-    for (const StoredColumn& column : itemColumns()) {
+    for (qsizetype i = 0; i < itemColumns().size(); ++i) {
+      const StoredColumn& column = itemColumns()[i];
       if (column.name == kBranch)
         bound.append(key.branch);
       else if (column.name == kNumber)
         bound.append(key.number);
+      else if (given)
+        bound.append(given->at(i));
       else
         bound.append(sql_.bindable(column.type, valueOf(delta, row.values, column.name)));
     }

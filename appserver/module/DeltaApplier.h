@@ -34,11 +34,21 @@ class ConfirmDeltas {
   // Whether every value of every changed row fits its column (then none needs checking again).
   bool allFit() const { return allFit_; }
 
+  // Binds the values each inserted row gives (Sql::bindable), by column of its table; what
+  // the server sets is left out.
+  void bindInserts(const Sql& sql);
+  // Those of `row`, or null where they were not bound.
+  const QVariantList* boundForInsert(const DeltaRow* row) const {
+    const auto found = boundForInsert_.constFind(row);
+    return found == boundForInsert_.constEnd() ? nullptr : &*found;
+  }
+
  private:
   const RecordPacket* requests_;
   const RecordPacket* items_;
   QHash<QString, int> requestFields_, itemFields_;
   bool allFit_ = true;
+  QHash<const DeltaRow*, QVariantList> boundForInsert_;
 };
 
 class DeltaApplier {
@@ -65,7 +75,7 @@ class DeltaApplier {
 
   void applyRequest(const RecordPacket& delta, const DeltaRow& row, bool deletions);
   void applyItem(const RecordPacket& delta, const DeltaRow& row);
-  RequestKey insertRequest(const RecordPacket& delta, const Row& values);
+  RequestKey insertRequest(const RecordPacket& delta, const DeltaRow& row);
   QString nextNumber(const QString& branch);
 
   std::optional<Stored> loadRequest(const RequestKey& key);

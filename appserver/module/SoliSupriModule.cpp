@@ -163,7 +163,8 @@ QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& 
                        const std::optional<RecordPacket>& items) {
   if (!requests && !items) return successValue(QJsonValue(QString()));
   requireOperator(context);
-  const ConfirmDeltas deltas(requests ? &*requests : nullptr, items ? &*items : nullptr);
+  ConfirmDeltas deltas(requests ? &*requests : nullptr, items ? &*items : nullptr);
+  deltas.bindInserts(context.sql);
   const QVariant requestDate =
       context.sql.bindable(TFieldType::ftDateTime, context.options.clock());
   QString key;
@@ -195,7 +196,8 @@ Outcome keyedConfirm(CallContext& context, const QString& confirmKey,
   QString refusal;
   try {
     QByteArray answer;
-    const ConfirmDeltas deltas(requests ? &*requests : nullptr, items ? &*items : nullptr);
+    ConfirmDeltas deltas(requests ? &*requests : nullptr, items ? &*items : nullptr);
+    deltas.bindInserts(context.sql);
     const QVariant requestDate =
         context.sql.bindable(TFieldType::ftDateTime, context.options.clock());
     context.writeGroup.run(context.sql, [&](Sql& sql) {
