@@ -319,6 +319,7 @@ DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta,
   }();
   const QVariantList* given = deltas_->boundForInsert(&row);
   QVariantList bound;
+  bound.reserve(requestColumns().size());
   for (qsizetype i = 0; i < requestColumns().size(); ++i) {
     const StoredColumn& column = requestColumns()[i];
     if (!storedOnInsert(column)) continue;
@@ -391,6 +392,7 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
     static const QString insert = itemStatements().insert(namesOf(itemColumns()));
     const QVariantList* given = deltas_->boundForInsert(&row);
     QVariantList bound;
+    bound.reserve(itemColumns().size());
     for (qsizetype i = 0; i < itemColumns().size(); ++i) {
       const StoredColumn& column = itemColumns()[i];
       if (column.name == kBranch)
