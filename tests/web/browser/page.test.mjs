@@ -296,6 +296,16 @@ test("the menus are worked by keyboard: Alt and a letter, arrows, Escape, an ent
   await menuFocus('mnuOperacao');
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => !document.activeElement?.closest('.menubar'));
+  // Alt alone lights the bar; Down opens the lit menu; Escape twice gives the focus back.
+  await page.keyboard.press('Alt');
+  await menuFocus('mnuOperacao');
+  assert.deepEqual(await openMenus(), []);
+  await page.keyboard.press('ArrowDown');
+  await menuFocus('mnuFolhaDados');
+  await page.keyboard.press('Escape');
+  await menuFocus('mnuOperacao');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.activeElement?.closest('.menubar'));
   assert.equal(await page.evaluate(() => window.sessionMessages.length), heard, 'working the menu sent something');
   assert.equal((await modelState(screen)).focus, focusBefore, 'the menu moved the model\'s focus');
   await agreeWithModel(screen);
