@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
-import puppeteer from 'puppeteer-core';
+import { launch, recordSessionMessages } from './support.mjs';
 
 const url = process.env.RQM_WEB_URL;
 const shots = process.env.RQM_SCREENSHOT_DIR;
@@ -13,38 +13,11 @@ let browser;
 let page;
 
 before(async () => {
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({
-    executablePath: process.env.RQM_CHROMIUM,
-    headless: true,
-    args,
-    userDataDir: process.env.RQM_BROWSER_PROFILE,
-  });
+  browser = await launch({ profile: process.env.RQM_BROWSER_PROFILE });
   page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   // Every message the session sends is kept, to compare the page with the model's state.
-  await page.evaluateOnNewDocument(() => {
-    window.sessionMessages = [];
-    window.unanswered = new Set();
-    const Native = window.WebSocket;
-    window.WebSocket = class extends Native {
-      constructor(...a) {
-        super(...a);
-        this.addEventListener('message', (e) => {
-          const m = JSON.parse(e.data);
-          window.sessionMessages.push(m);
-          if (m.type === 'done' || m.type === 'refused') window.unanswered.delete(m.seq);
-        });
-      }
-      send(data) {
-        window.unanswered.add(JSON.parse(data).seq);
-        super.send(data);
-      }
-    };
-  });
-  page.on('pageerror', (e) => { throw e; });
+  await recordSessionMessages(page);
 });
 
 after(async () => { await browser?.close(); });
