@@ -16,8 +16,10 @@
 namespace rqm::appserver {
 
 // The change logs of one confirm, checked to be change logs with the fields they need, of the
-// right types, and with the field of each stored column found: done before the confirm waits for
-// the writer, so that its turn holding it is spent on the database.
+// right types, with the field of each stored column found, the widths of their values checked
+// and the values of inserted rows bound: what needs no database is done before the confirm waits
+// for the writer, so that its turn holding it is spent on the database. The packets must outlive
+// it, unchanged.
 class ConfirmDeltas {
  public:
   // Throws Refusal for a packet that is not a change log of the request tables.

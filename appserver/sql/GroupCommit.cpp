@@ -24,7 +24,7 @@ void GroupCommit::run(Sql& sql, const Work& work) {
   if (me.done)
     observe::noteWriterWait(double(me.waitedNs) / 1e9);  // the leader's wait: inTransaction's
   else
-    commit(connection_ ? connection_() : sql, me);
+    commit(sql, me);
   if (me.failure) std::rethrow_exception(me.failure);
 }
 
@@ -33,10 +33,11 @@ size_t GroupCommit::waiting() {
   return waiting_.size();
 }
 
-void GroupCommit::commit(Sql& sql, Member& leader) {
+void GroupCommit::commit(Sql& own, Member& leader) {
   std::vector<Member*> group;
   std::exception_ptr lost;
   try {
+    Sql& sql = connection_ ? connection_() : own;
     sql.inTransaction([&] {
       // The group is whoever waits once the writer lock is held: those who came while the
       // previous group committed. A transaction tried again keeps its group.

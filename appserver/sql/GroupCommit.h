@@ -49,7 +49,8 @@ class GroupCommit {
     bool done = false;
     std::condition_variable wake;
   };
-  void commit(Sql& sql, Member& leader);
+  // Leads a group on the groups' connection, or on `own` where there is none.
+  void commit(Sql& own, Member& leader);
   static void runMember(Sql& sql, Member& member);
 
   std::function<Sql&()> connection_;
