@@ -33,6 +33,23 @@ void drop(Sql& sql, const QString& branch, const QString& number) {
 
 void move(Sql& sql, const QString& branch, const QString& number) {
   const qint64 version = newVersion();
+  // One statement where the dialect has one: this runs under the writer's lock of every confirm.
+  switch (sql.dialect()) {
+    case db::Dialect::Sqlite:
+      sql.run(QStringLiteral("INSERT INTO VERSAOSOLI (CDFILISOLI, NRSOLISUPRI, NRVERSAO)"
+                             " VALUES (?, ?, ?) ON CONFLICT (CDFILISOLI, NRSOLISUPRI)"
+                             " DO UPDATE SET NRVERSAO = excluded.NRVERSAO"),
+              {branch, number, version});
+      return;
+    case db::Dialect::InterBase:
+      sql.run(QStringLiteral("UPDATE OR INSERT INTO VERSAOSOLI (CDFILISOLI, NRSOLISUPRI, NRVERSAO)"
+                             " VALUES (?, ?, ?) MATCHING (CDFILISOLI, NRSOLISUPRI)"),
+              {branch, number, version});
+      return;
+    case db::Dialect::MsSql:
+    case db::Dialect::Oracle:
+      break;
+  }
   const Statement updated = sql.run(
       QStringLiteral("UPDATE VERSAOSOLI SET NRVERSAO = ? WHERE CDFILISOLI = ? AND NRSOLISUPRI = ?"),
       {version, branch, number});
