@@ -175,6 +175,7 @@ QList<Table> defineTables() {
       {"VERSAOSOLI",
        {text("CDFILISOLI", 4, kRequired), text("NRSOLISUPRI", 10, kRequired), seconds("NRVERSAO")},
        {"CDFILISOLI", "NRSOLISUPRI"}});
+  t.last().keyOrdered = true;
   return t;
 }
 
@@ -289,8 +290,11 @@ QStringList createStatements(const Table& table, db::Dialect dialect) {
         QStringLiteral("FOREIGN KEY (%1) REFERENCES %2 (%3)%4")
             .arg(joined(key.columns), key.table, joined(key.referencedColumns),
                  key.cascadeDelete ? QStringLiteral("\n    ON DELETE CASCADE") : QString()));
-  QStringList statements{QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
-                             .arg(table.name, lines.join(QStringLiteral(",\n  ")))};
+  QStringList statements{QStringLiteral("CREATE TABLE %1 (\n  %2\n)%3")
+                             .arg(table.name, lines.join(QStringLiteral(",\n  ")),
+                                  table.keyOrdered && dialect == db::Dialect::Sqlite
+                                      ? QStringLiteral(" WITHOUT ROWID")
+                                      : QString())};
   for (const Index& index : table.indexes)
     statements.append(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                           .arg(index.name, table.name, joined(index.columns)));

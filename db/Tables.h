@@ -56,6 +56,9 @@ struct Table {
   QStringList primaryKey;
   QList<ForeignKey> foreignKeys;
   QList<Index> indexes;
+  // The rows kept in the key's own order (SQLite: WITHOUT ROWID), one tree instead of two: for a
+  // small table written by every confirm.
+  bool keyOrdered = false;
 
   // The column called `name`; throws Exception when the table has none.
   const Column& column(const QString& name) const;
