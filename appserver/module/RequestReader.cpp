@@ -102,7 +102,13 @@ constexpr qsizetype kMaxBoundRights = 200;
 }  // namespace
 
 void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
-  static const ListSelect list = listSelectOf(requestLayout());
+  static const ListSelect looking = listSelectOf(requestLayout());
+  static const ListSelect joining{selectListOf(requestLayout()),
+                                  QList<int>(requestLayout().size(), -1)};
+  // A name is looked up while the list's rows are still being read: on Microsoft SQL Server
+  // (through ODBC, without several active result sets) the names stay joined.
+  const bool joinsNames = sql_.dialect() == db::Dialect::MsSql;
+  const ListSelect& list = joinsNames ? joining : looking;
   // The operator's rights are read first, and the visibility rule compares each request with
   // them as bound values: the same comparisons the rule's subqueries make, without two index
   // searches per row.
@@ -140,12 +146,21 @@ void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
   orVisibleBy(types, "s.CDTIPOSUPRI",
               "EXISTS (SELECT 1 FROM OPERTIPOSUPRI ot"
               " WHERE ot.CDTIPOSUPRI = s.CDTIPOSUPRI AND ot.CDOPERADOR = ?)");
-  QString statement = QStringLiteral(
-                          "SELECT %1 FROM SOLISUPRI s"
-                          " LEFT JOIN FORNECEDOR fo ON fo.CDFORNECED = s.CDFORNBENEF"
-                          " LEFT JOIN CLIENTE cl ON cl.CDCLIENTE = s.CDCLIENTE"
-                          " WHERE (%2)")
-                          .arg(list.select.columns, visible);
+  QString statement =
+      QStringLiteral(
+          "SELECT %1 FROM SOLISUPRI s%2"
+          " LEFT JOIN FORNECEDOR fo ON fo.CDFORNECED = s.CDFORNBENEF"
+          " LEFT JOIN CLIENTE cl ON cl.CDCLIENTE = s.CDCLIENTE"
+          " WHERE (%3)")
+          .arg(list.select.columns,
+               joinsNames
+                   ? QStringLiteral(" LEFT JOIN FILIAL fs ON fs.CDFILIAL = s.CDFILISOLI"
+                                    " LEFT JOIN FILIAL fa ON fa.CDFILIAL = s.CDFILAPROVSOLI"
+                                    " LEFT JOIN CENTCUST cc ON cc.CDCENTCUST = s.CDCENTCUST"
+                                    " LEFT JOIN TIPOSUPRI ts ON ts.CDTIPOSUPRI = s.CDTIPOSUPRI"
+                                    " LEFT JOIN OPERADOR op ON op.CDOPERADOR = s.CDOPERSOLI")
+                   : QString(),
+               visible);
   const auto restrict = [&](const QString& column, const QStringList& keys) {
     if (keys.isEmpty()) return;
     // A key longer than its column matches no request (and Firebird refuses to compare it).
@@ -183,7 +198,7 @@ void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
   RowSources sources{list.select.columnOf, {}};
   for (int i = 0; i < requestFields().size(); ++i) {
     const LookedUpName* name = lookedUpName(requestFields()[i].name);
-    if (!name) continue;
+    if (!name || joinsNames) continue;
     std::unique_ptr<CodeNames>& memo = names[QLatin1String(name->table)];
     if (!memo)
       memo = std::make_unique<CodeNames>(sql_, QLatin1String(name->table),
