@@ -3,6 +3,7 @@
 // subqueries gave, row for row, name for name, on every database.
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include "appserver/module/PacketLayouts.h"
@@ -116,6 +117,22 @@ TEST_F(ListQueryTest, EveryOperatorGetsTheRowsAndNamesOfTheJoinedStatement) {
 }
 
 TEST_F(ListQueryTest, ANameChangedBetweenTwoListsIsInTheSecond) {
+  // The reference data are the demo's again afterwards: on Firebird the tests share a database.
+  const QVariant branch = server.scalar("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = '0001'"),
+                 other = server.scalar("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = '0004'"),
+                 centre =
+                     server.scalar("SELECT NMCENTCUST FROM CENTCUST WHERE CDCENTCUST = '0100'"),
+                 type =
+                     server.scalar("SELECT NMTIPOSUPRI FROM TIPOSUPRI WHERE CDTIPOSUPRI = '001'"),
+                 name = server.scalar("SELECT NMOPERADOR FROM OPERADOR WHERE CDOPERADOR = 'ANA'");
+  const auto restore = qScopeGuard([&] {
+    server.exec("UPDATE FILIAL SET NMFILIAL = ? WHERE CDFILIAL = '0001'", {branch});
+    if (!server.scalar("SELECT COUNT(*) FROM FILIAL WHERE CDFILIAL = '0004'").toInt())
+      server.exec("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0004', ?)", {other});
+    server.exec("UPDATE CENTCUST SET NMCENTCUST = ? WHERE CDCENTCUST = '0100'", {centre});
+    server.exec("UPDATE TIPOSUPRI SET NMTIPOSUPRI = ? WHERE CDTIPOSUPRI = '001'", {type});
+    server.exec("UPDATE OPERADOR SET NMOPERADOR = ? WHERE CDOPERADOR = 'ANA'", {name});
+  });
   server.addRequest("0001", "0000000001", "P", "ANA", "F0001", "001");
   server.exec("UPDATE SOLISUPRI SET CDFILAPROVSOLI = '0004', CDCENTCUST = '0100'");
   const QStringList before = listed("ANA");
@@ -133,6 +150,13 @@ TEST_F(ListQueryTest, ANameChangedBetweenTwoListsIsInTheSecond) {
 TEST_F(ListQueryTest, AnOperatorWithManyRightsSeesWhatTheyOpen) {
   // Up to a bound the rights travel as values of the statement; beyond it the database looks
   // them up as before. Both sides of the bound, for approved suppliers and for supply types.
+  // What it adds goes again afterwards: on Firebird the tests share a database.
+  const auto restore = qScopeGuard([&] {
+    server.exec("DELETE FROM OPERAPROVSUPRI WHERE CDFORNECED LIKE 'G_____'");
+    server.exec("DELETE FROM OPERTIPOSUPRI WHERE CDTIPOSUPRI >= '101' AND CDTIPOSUPRI <= '301'");
+    server.exec("DELETE FROM FORNECEDOR WHERE CDFORNECED LIKE 'G_____'");
+    server.exec("DELETE FROM TIPOSUPRI WHERE CDTIPOSUPRI >= '101' AND CDTIPOSUPRI <= '301'");
+  });
   for (const int rights : {200, 201}) {
     server.exec("DELETE FROM SOLISUPRI");
     server.exec("DELETE FROM OPERAPROVSUPRI WHERE CDGERENTEAPROV = 'JOAO'");
