@@ -1,5 +1,5 @@
-# What `cmake --install` puts where, in two components that CPack turns into the Debian
-# packages rqm-appserver and rqm-desktop (cmake/Packaging.cmake).
+# What `cmake --install` puts where, in three components that CPack turns into the Debian
+# packages rqm-appserver, rqm-desktop and rqm-web (cmake/Packaging.cmake).
 #
 # The layers are private shared libraries: each package keeps its own copy in a folder of its
 # own under the library folder, found through the programs' RUNPATH, so that either package
@@ -8,6 +8,9 @@ include(GNUInstallDirs)
 
 set(RQM_SERVER_LIBDIR ${CMAKE_INSTALL_LIBDIR}/rqm-appserver)
 set(RQM_DESKTOP_LIBDIR ${CMAKE_INSTALL_LIBDIR}/rqm-desktop)
+set(RQM_WEB_LIBDIR ${CMAKE_INSTALL_LIBDIR}/rqm-web)
+set(RQM_WEB_CONFIG_FILE ${CMAKE_INSTALL_FULL_SYSCONFDIR}/rqm/web.conf)
+set(RQM_WEB_DOC_DIR ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/doc/rqm-web)
 set(RQM_DATADIR ${CMAKE_INSTALL_DATADIR}/rqm)
 set(RQM_CONFIG_FILE ${CMAKE_INSTALL_FULL_SYSCONFDIR}/rqm/appserver.conf)
 set(RQM_BIN_DIR ${CMAKE_INSTALL_FULL_BINDIR})
@@ -26,6 +29,13 @@ function(rqm_install_component component libdir)
     install(TARGETS ${library} LIBRARY DESTINATION ${libdir} COMPONENT ${component})
   endforeach()
 endfunction()
+
+# Under /usr the configuration goes to /etc, elsewhere into the prefix's etc/.
+if(IS_ABSOLUTE ${CMAKE_INSTALL_SYSCONFDIR} OR CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(config_destination ${CMAKE_INSTALL_FULL_SYSCONFDIR}/rqm)
+else()
+  set(config_destination ${CMAKE_INSTALL_SYSCONFDIR}/rqm)
+endif()
 
 set(RQM_SERVER_LIBS rqm_appserver rqm_schema rqm_host_db rqm_host_data)
 if(TARGET rqm-appserver AND TARGET rqm-db)
@@ -47,13 +57,7 @@ if(TARGET rqm-appserver AND TARGET rqm-db)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/rqm-appserver.sysusers
           DESTINATION lib/sysusers.d RENAME rqm-appserver.conf
           COMPONENT appserver)
-  # Mode 600 here; the package's postinst gives it to the service's user. Under /usr it goes to
-  # /etc, elsewhere into the prefix's etc/.
-  if(IS_ABSOLUTE ${CMAKE_INSTALL_SYSCONFDIR} OR CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-    set(config_destination ${CMAKE_INSTALL_FULL_SYSCONFDIR}/rqm)
-  else()
-    set(config_destination ${CMAKE_INSTALL_SYSCONFDIR}/rqm)
-  endif()
+  # Mode 600 here; the package's postinst gives it to the service's user.
   install(FILES ${PROJECT_BINARY_DIR}/packaging/appserver.conf
           DESTINATION ${config_destination}
           PERMISSIONS OWNER_READ OWNER_WRITE COMPONENT appserver)
@@ -75,4 +79,32 @@ if(TARGET rqm-host AND TARGET rqm_package)
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps COMPONENT desktop)
   install(FILES README.md docs/shell.md
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/rqm-desktop COMPONENT desktop)
+endif()
+
+# The web host: rqm-web in the programs' folder; the session process it starts for every browser
+# session, the package and the layers they load in a library folder of their own; the page's
+# files under share/rqm-web/page, where rqm-web looks for them.
+if(TARGET rqm-web AND TARGET rqm-web-session AND TARGET rqm_package)
+  set(RQM_WEB_LIBS rqm_package rqm_host_services rqm_host_forms rqm_host_db rqm_host_net
+                   rqm_host_data)
+  rqm_install_component(web ${RQM_WEB_LIBDIR} PROGRAMS rqm-web LIBRARIES ${RQM_WEB_LIBS})
+  set_target_properties(rqm-web-session PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS rqm-web-session RUNTIME DESTINATION ${RQM_WEB_LIBDIR} COMPONENT web)
+  file(RELATIVE_PATH to_web_libs /${CMAKE_INSTALL_BINDIR} /${RQM_WEB_LIBDIR})
+  target_compile_definitions(rqm-web PRIVATE RQM_WEB_INSTALLED_LIBDIR="${to_web_libs}")
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/web/page/
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/rqm-web/page COMPONENT web)
+
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/rqm-web.service.in
+                 ${PROJECT_BINARY_DIR}/packaging/rqm-web.service @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/web.conf.in
+                 ${PROJECT_BINARY_DIR}/packaging/web.conf @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/rqm-web.service
+          DESTINATION lib/systemd/system COMPONENT web)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/rqm-web.sysusers
+          DESTINATION lib/sysusers.d RENAME rqm-web.conf COMPONENT web)
+  # No secret in it (the token comes from a file the unit names): readable by all.
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/web.conf DESTINATION ${config_destination}
+          COMPONENT web)
+  install(FILES docs/web.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/rqm-web COMPONENT web)
 endif()

@@ -12,7 +12,7 @@ packages=(
   sqlite3 libsqlite3-dev curl libcurl4-openssl-dev
   python3-aiosmtpd python3-prometheus-client openssl dpkg-dev file desktop-file-utils
   xvfb xauth fonts-dejavu-core
-  chromium
+  chromium xdotool
 )
 # The web page's browser tests run on Node; a Node installed from elsewhere is kept.
 command -v node >/dev/null || packages+=(nodejs)

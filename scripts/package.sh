@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian packages rqm-appserver and rqm-desktop into build/package/packages/ from a
-# release build of their own (installed under /usr, without tests and benchmarks).
+# Builds the Debian packages rqm-appserver, rqm-desktop and rqm-web into build/package/packages/
+# from a release build of their own (installed under /usr, without tests and benchmarks).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

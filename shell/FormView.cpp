@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSet>
@@ -16,10 +15,10 @@
 
 #include "host/forms/Menus.h"
 #include "host/forms/TBtnPesquisa.h"
-#include "host/forms/TButtonFlat.h"
 #include "host/forms/TPageControl.h"
-#include "shell/GridView.h"
 #include "shell/OffThreadCalls.h"
+#include "shell/keys/DialogKeys.h"
+#include "shell/keys/PageKeys.h"
 
 namespace rqm::shell {
 
@@ -256,10 +255,11 @@ QAction* FormView::menuAction(TMenuItem& item, QWidget* owner) {
   action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addAction(action);
   connect(action, &QAction::triggered, this, [this, &item] {
-    const QHash<TPageControl*, TTabSheet*> pagesBefore = activePages();
+    const keyboard::ActivePages pagesBefore = keyboard::activePages(form_);
     item.UserClick();
     syncMenuItem(item);
-    followChosenPages(pagesBefore);
+    keyboard::followChosenPages(form_, pagesBefore);
+    applyModelFocus();
   });
   actions_.insert(&item, action);
   menuListeners_.emplace_back(&item, item.AddChangeListener([this](TComponent& c) {
@@ -345,86 +345,40 @@ void FormView::formChanged() {
   }
 }
 
-QHash<TPageControl*, TTabSheet*> FormView::activePages() const {
-  QHash<TPageControl*, TTabSheet*> pages;
-  for (const auto& view : views_)
-    if (auto* control = dynamic_cast<TPageControl*>(&view->control()))
-      pages.insert(control, control->ActivePage());
-  return pages;
-}
-
-void FormView::followChosenPages(const QHash<TPageControl*, TTabSheet*>& before) {
-  // A menu entry that showed a page is the person's move to it: the focus goes along, into
-  // the page, unless it is there already.
-  for (auto it = before.begin(); it != before.end(); ++it) {
-    TTabSheet* page = it.key()->ActivePage();
-    if (!page || page == it.value() || !it.key()->Showing()) continue;
-    if (TControl* focused = form_.FocusedControl(); focused && focused->IsInside(page)) continue;
-    for (TControl* control : form_.TabOrderedControls())
-      if (control->IsInside(page) && control->CanFocus() && control->UserFocus()) break;
-  }
-  applyModelFocus();
-}
-
 void FormView::repairLostFocus() {
-  // A page shown from code (a menu entry, a rule) can leave the focus on a control out of
-  // sight, where no key reaches it: once the event is over, the page's first control takes it,
-  // as a person's move.
-  TControl* focused = form_.FocusedControl();
-  if (!focused || focused->Showing() || !form_.Visible() || !isVisible()) return;
-  for (const auto& view : views_) {
-    auto* pages = dynamic_cast<TPageControl*>(&view->control());
-    if (!pages || !pages->Showing() || !pages->ActivePage()) continue;
-    for (TControl* control : form_.TabOrderedControls())
-      if (control->IsInside(pages->ActivePage()) && control->CanFocus() && control->UserFocus()) {
-        applyModelFocus();
-        return;
-      }
-  }
+  if (!isVisible()) return;
+  if (keyboard::repairLostFocus(form_)) applyModelFocus();
 }
 
 bool FormView::dialogKey(int key) {
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
   if (!enter && key != Qt::Key_Escape) return false;
-  for (TComponent* component : form_.Components()) {
-    auto* button = dynamic_cast<TButtonFlat*>(component);
-    if (!button || !(enter ? button->Default : button->Cancel)) continue;
-    if (!button->Showing() || !button->EnabledInParents()) return true;
-    const TControl* before = form_.FocusedControl();
-    // Not inside the key's own handling: the button may show a message or close the dialog.
-    QPointer<FormView> self(this);
-    runWhenNoCallWaits(this, [self, button, before] {
-      if (!self) return;
-      button->UserClick();
-      if (self && self->form_.Visible() && self->form_.FocusedControl() == before)
-        self->applyModelFocus();
-    });
-    return true;
-  }
-  if (!enter && form_.Modal()) {
-    QPointer<FormView> self(this);
-    runWhenNoCallWaits(this, [self] {
-      if (self) self->form_.Dispatch([form = &self->form_] { form->Close(); });
-    });
-    return true;
-  }
-  return false;
+  const keyboard::DialogKey action = keyboard::dialogKeyOf(form_, enter);
+  if (action.outcome != keyboard::DialogKey::Outcome::Press &&
+      action.outcome != keyboard::DialogKey::Outcome::Close)
+    return action.taken();
+  const TControl* before = form_.FocusedControl();
+  // Not inside the key's own handling: the button may show a message or close the dialog.
+  QPointer<FormView> self(this);
+  runWhenNoCallWaits(this, [self, action, before] {
+    if (!self) return;
+    keyboard::perform(self->form_, action);
+    if (action.button && self && self->form_.Visible() && self->form_.FocusedControl() == before)
+      self->applyModelFocus();
+  });
+  return true;
 }
 
 bool FormView::openSearchOf(const TControl& control) {
-  for (TComponent* component : form_.Components()) {
-    auto* search = dynamic_cast<TBtnPesquisa*>(component);
-    if (!search || search->Associate != &control) continue;
-    if (!search->Showing() || !search->EnabledInParents()) return false;
-    QPointer<FormView> self(this);
-    runWhenNoCallWaits(this, [self, search] {
-      if (!self) return;
-      search->UserClick();
-      if (self) self->applyModelFocus();
-    });
-    return true;
-  }
-  return false;
+  TBtnPesquisa* search = keyboard::searchOf(form_, control);
+  if (!search) return false;
+  QPointer<FormView> self(this);
+  runWhenNoCallWaits(this, [self, search] {
+    if (!self) return;
+    search->UserClick();
+    if (self) self->applyModelFocus();
+  });
+  return true;
 }
 
 void FormView::addPageKeys() {
@@ -447,48 +401,28 @@ void FormView::addPageKeys() {
   }
 }
 
+TControl* FormView::controlWithFocus() const {
+  for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+    for (const auto& view : views_)
+      if (view->widget() == w) return &view->control();
+  return nullptr;
+}
+
 void FormView::pageKey(int step, bool tabKey) {
   QWidget* current = QApplication::focusWidget();
-  if (tabKey && current && isAncestorOf(current)) {
-    const auto* grid = dynamic_cast<GridWidget*>(current);
-    const bool usesTab =
-        (grid && grid->usesTab()) || qobject_cast<QPlainTextEdit*>(current) != nullptr;
-    if (usesTab) {
-      focusNext(current, step > 0);
-      return;
-    }
-  }
-  // The page control the focus is in, else the form's first.
-  TPageControl* pages = nullptr;
-  for (const auto& view : views_) {
-    auto* candidate = dynamic_cast<TPageControl*>(&view->control());
-    if (!candidate || !candidate->Showing()) continue;
-    if (!pages) pages = candidate;
-    if (current && view->widget()->isAncestorOf(current)) {
-      pages = candidate;
-      break;
-    }
-  }
-  if (!pages) return;
-  const QList<TTabSheet*> all = pages->Pages();
-  const int count = int(all.size());
-  const int from = int(all.indexOf(pages->ActivePage()));
-  for (int i = 1; i < count; ++i) {
-    TTabSheet* page = all[((from + step * i) % count + count) % count];
-    if (!page->Visible() || !page->TabVisible() || !page->Enabled()) continue;
-    QPointer<FormView> self(this);
-    runWhenNoCallWaits(this, [self, pages, page] {
-      if (!self || !pages->UserSelectPage(page)) return;
-      // The focus is on the pages themselves, or went out of sight with the page it was on:
-      // the new page's first control takes it.
-      if (TControl* focused = self->form_.FocusedControl();
-          !focused || focused == pages || !focused->Showing())
-        for (TControl* control : self->form_.TabOrderedControls())
-          if (control->IsInside(page) && control->CanFocus() && control->UserFocus()) break;
-      if (self) self->applyModelFocus();
-    });
+  TControl* focus = current && isAncestorOf(current) ? controlWithFocus() : nullptr;
+  if (tabKey && focus && keyboard::usesTab(*focus)) {
+    focusNext(current, step > 0);
     return;
   }
+  TPageControl* pages = keyboard::pagesFor(form_, focus);
+  TTabSheet* page = pages ? keyboard::nextPage(*pages, step) : nullptr;
+  if (!page) return;
+  QPointer<FormView> self(this);
+  runWhenNoCallWaits(this, [self, pages, page] {
+    if (!self || !keyboard::selectPageByKey(self->form_, *pages, *page)) return;
+    if (self) self->applyModelFocus();
+  });
 }
 
 void FormView::focusNext(QWidget* from, bool forward) {

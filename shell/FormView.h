@@ -62,14 +62,14 @@ class FormView : public QWidget {
   void buildMenu();
   void addPageKeys();
   void focusNext(QWidget* from, bool forward);
+  // The control whose widget holds the desktop's focus (or a widget inside it), if any.
+  TControl* controlWithFocus() const;
   void ensureVisible(QWidget* widget);
   void addMenuItems(QMenu* menu, TMenuItem& parent);
   QAction* menuAction(TMenuItem& item, QWidget* owner);
   void syncMenuItem(TMenuItem& item);
   void formChanged();
   void repairLostFocus();
-  QHash<TPageControl*, TTabSheet*> activePages() const;
-  void followChosenPages(const QHash<TPageControl*, TTabSheet*>& before);
 
   TForm& form_;
   std::vector<std::unique_ptr<ControlView>> views_;

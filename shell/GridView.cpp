@@ -11,6 +11,7 @@
 #include "shell/FormView.h"
 #include "shell/ModelStyle.h"
 #include "shell/PersonInput.h"
+#include "shell/keys/GridKeys.h"
 
 namespace rqm::shell {
 
@@ -339,19 +340,6 @@ void GridWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     grid_.UserDblClick();
 }
 
-void GridWidget::moveRows(int delta) {
-  const int row = grid_.Row();
-  const int target = qBound(0, row + delta, grid_.RowCount() - 1);
-  if (target != row && target >= 0) grid_.UserSelectRow(target);
-}
-
-void GridWidget::moveColumn(int delta) {
-  int column = grid_.SelectedIndex() + delta;
-  while (column >= 0 && column < grid_.ColumnCount() && !grid_.Columns(column).Visible)
-    column += delta;
-  if (column >= 0 && column < grid_.ColumnCount()) grid_.UserSelectColumn(column);
-}
-
 bool GridWidget::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride) {
     // The form's short cuts win; Tab stays in the grid to move between cells.
@@ -369,58 +357,56 @@ bool GridWidget::event(QEvent* event) {
 }
 
 void GridWidget::keyPressEvent(QKeyEvent* event) {
+  using keyboard::GridKey;
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  std::optional<GridKey> key;
   switch (event->key()) {
     case Qt::Key_Up:
-      moveRows(-1);
+      key = GridKey::Up;
       break;
     case Qt::Key_Down:
-      if (grid_.Row() + 1 < grid_.RowCount())
-        moveRows(1);
-      else if (grid_.Options().testFlag(dgEditing) && !grid_.ReadOnly())
-        grid_.UserAppendRow();
+      key = event->modifiers() & Qt::AltModifier ? GridKey::CellButton : GridKey::Down;
       break;
     case Qt::Key_PageUp:
-      moveRows(-visibleRowCount());
+      key = GridKey::PageUp;
       break;
     case Qt::Key_PageDown:
-      moveRows(visibleRowCount());
+      key = GridKey::PageDown;
       break;
     case Qt::Key_Home:
-      if (ctrl)
-        moveRows(-grid_.RowCount());
-      else
-        moveColumn(-grid_.SelectedIndex());
+      key = GridKey::Home;
       break;
     case Qt::Key_End:
-      if (ctrl) moveRows(grid_.RowCount());
+      key = GridKey::End;
       break;
     case Qt::Key_Left:
-      moveColumn(-1);
+      key = GridKey::Left;
       break;
     case Qt::Key_Right:
-      moveColumn(1);
+      key = GridKey::Right;
       break;
     case Qt::Key_Backtab:
-      moveColumn(-1);
+      key = GridKey::BackTab;
       break;
     case Qt::Key_Tab:
-      grid_.UserTab();
+      key = GridKey::Tab;
       break;
     case Qt::Key_Insert:
-      grid_.UserInsertRow();
+      key = GridKey::Insert;
       break;
     default:
       if ((ctrl && event->key() == Qt::Key_Return) ||
-          (event->modifiers() & Qt::AltModifier && event->key() == Qt::Key_Down) ||
-          (event->key() == Qt::Key_F4 && !(event->modifiers() & ~Qt::KeypadModifier))) {
-        grid_.UserEditButtonClick();
-      } else if (const std::optional<QString> typed = typedCharacters(*event)) {
-        grid_.UserType(*typed);
-      } else {
-        QAbstractScrollArea::keyPressEvent(event);
-        return;
-      }
+          (event->key() == Qt::Key_F4 && !(event->modifiers() & ~Qt::KeypadModifier)))
+        key = GridKey::CellButton;
+      break;
+  }
+  if (key) {
+    keyboard::takeGridKey(grid_, *key, ctrl, visibleRowCount());
+  } else if (const std::optional<QString> typed = typedCharacters(*event)) {
+    grid_.UserType(*typed);
+  } else {
+    QAbstractScrollArea::keyPressEvent(event);
+    return;
   }
   followModel();
 }

@@ -6,6 +6,7 @@
 
 #include "host/forms/TDBGrid.h"
 #include "shell/ControlView.h"
+#include "shell/keys/PageKeys.h"
 
 namespace rqm::shell {
 
@@ -24,9 +25,7 @@ class GridWidget : public QAbstractScrollArea {
   int lastPaintedRows() const { return lastPaintedRows_; }
   // Tab moves from cell to cell (Ctrl+Tab leaves the grid); a grid that selects whole rows has
   // no cells to go through, and Tab leaves it.
-  bool usesTab() const {
-    return grid_.Options().testFlag(dgTabs) && !grid_.Options().testFlag(dgRowSelect);
-  }
+  bool usesTab() const { return keyboard::usesTab(grid_); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -51,8 +50,6 @@ class GridWidget : public QAbstractScrollArea {
   int resizeEdgeAt(const QPoint& at) const;
   QRect ellipsisRect() const;
   void stretchLastColumn();
-  void moveRows(int delta);
-  void moveColumn(int delta);
   void paintTitles(QPainter& painter);
   void paintIndicator(QPainter& painter, int first, int count);
   void paintLines(QPainter& painter, int first, int count);

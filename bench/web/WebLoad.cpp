@@ -3,12 +3,15 @@
 // press keys in the filter dialog's date field at a typist's pace and measures each key press to
 // the page's update (the operation sent, its changes and its "done" received), then reports the
 // p50 and p99 and the memory of a session process (PSS and private pages, /proc smaps_rollup).
+// Beside each, from the same run and the same application server: the same key presses in the
+// desktop frame (rqm-host's frame and Qt view over the package, offscreen, in this process).
 //
 // web_load [--sessions 1,50,200] [--keys 40] [--pause-ms 100]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "appserver/AppServer.h"
+#include "bench/web/DesktopKeys.h"
 #include "db/Schema.h"
 
 namespace {
@@ -162,6 +166,12 @@ std::pair<long, long> memoryOf(pid_t pid) {
   return {pss, priv};
 }
 
+std::string loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  if (!file.open(QIODevice::ReadOnly)) return "unknown";
+  return file.readAll().split(' ').mid(0, 3).join(' ').toStdString();
+}
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -176,6 +186,9 @@ void run(int sessions, int keys, int pauseMs) {
   options.port = 0;
   options.mail.spoolDir = dir.filePath(QStringLiteral("mail"));
   options.workerThreads = 8;
+  // Every session's two sign-ins (the web host's check and the module's own) come from this
+  // machine's one address: N operators signing in at once would pass the per-address rate.
+  options.access.signInsPerMinutePerAddress = 0;
   rqm::appserver::AppServer server(options);
   server.start();
   const Web web = startWeb(server.port(), url, dir.filePath(QStringLiteral("rqm-web.log")));
@@ -211,6 +224,10 @@ void run(int sessions, int keys, int pauseMs) {
   for (auto& t : typists)
     t.join();
 
+  // The desktop frame, one operator at a time as it is used, while the sessions stay open.
+  const std::vector<double> desktop =
+      rqm::bench::desktopKeyPresses(QStringLiteral(RQM_PACKAGE), url, server.port(), keys, pauseMs);
+
   long pss = 0, priv = 0;
   const std::vector<pid_t> children = childrenOf(web.pid);
   for (pid_t child : children) {
@@ -221,9 +238,15 @@ void run(int sessions, int keys, int pauseMs) {
   const int n = std::max<int>(1, int(children.size()));
   printf(
       "%4d sessions: key press to update p50 %6.2f ms, p99 %6.2f ms (%zu presses); "
-      "per session process PSS %.1f MiB, private %.1f MiB; opened in %.1f s\n",
+      "per session process PSS %.1f MiB, private %.1f MiB; opened in %.1f s\n"
+      "               desktop frame beside it: p50 %6.2f ms, p99 %6.2f ms (%zu presses); "
+      "web/desktop p50 %.1f, p99 %.1f\n",
       sessions, percentile(times, 0.50) / 1000, percentile(times, 0.99) / 1000, times.size(),
-      double(pss) / n / 1024, double(priv) / n / 1024, openSeconds);
+      double(pss) / n / 1024, double(priv) / n / 1024, openSeconds,
+      percentile(desktop, 0.50) / 1000, percentile(desktop, 0.99) / 1000, desktop.size(),
+      percentile(times, 0.50) / std::max(1e-9, percentile(desktop, 0.50)),
+      percentile(times, 0.99) / std::max(1e-9, percentile(desktop, 0.99)));
+  printf("               load average after: %s\n", loadAverage().c_str());
   fflush(stdout);
   pages.clear();
   ::kill(web.pid, SIGTERM);
@@ -234,6 +257,9 @@ void run(int sessions, int keys, int pauseMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The desktop frame draws offscreen unless a display is asked for.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   std::vector<int> counts{1, 50, 200};
   int keys = 40, pauseMs = 100;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -248,7 +274,8 @@ int main(int argc, char** argv) {
       pauseMs = std::atoi(argv[i + 1]);
     }
   }
-  printf("web_load: %d key presses per session, %d ms apart\n", keys, pauseMs);
+  printf("web_load: %d key presses per session, %d ms apart; load average %s\n", keys, pauseMs,
+         loadAverage().c_str());
   for (int sessions : counts)
     run(sessions, keys, pauseMs);
   return 0;

@@ -55,6 +55,16 @@ bool waitFor(int fd, short events, int timeoutMs) {
   }
 }
 
+// An IPv4 or IPv6 address as text; anything else (a line break above all) never goes into a header.
+bool isAddress(const QString& text) {
+  if (text.isEmpty() || text.size() > 45) return false;
+  for (const QChar c : text)
+    if (!c.isDigit() && !(c >= u'a' && c <= u'f') && !(c >= u'A' && c <= u'F') && c != u'.' &&
+        c != u':')
+      return false;
+  return true;
+}
+
 }  // namespace
 
 // One keep-alive connection, written to and read from directly on the socket: a request goes out
@@ -73,6 +83,8 @@ struct HttpRpcTransport::Impl {
     fixedHead = "Host: " + host + "\r\nAccept: */*\r\n";
     if (!settings.token.isEmpty())
       fixedHead += "Authorization: Bearer " + settings.token.toStdString() + "\r\n";
+    if (isAddress(settings.callerAddress))
+      fixedHead += "X-Real-IP: " + settings.callerAddress.toStdString() + "\r\n";
   }
   ~Impl() { disconnect(); }
 

@@ -43,6 +43,10 @@ QString passwordFromEnvironment() {
   return secretFromEnvironment("RQM_PASSWORD", "RQM_PASSWORD_FILE", QStringLiteral("da senha"));
 }
 
+QString callerAddressFromEnvironment() {
+  return qEnvironmentVariable("RQM_CALLER_ADDRESS");
+}
+
 int connectTimeoutFromEnvironment(int fallback) {
   return positiveFromEnvironment("RQM_NET_CONNECT_TIMEOUT_MS", fallback);
 }

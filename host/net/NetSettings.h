@@ -16,6 +16,10 @@ QString tokenFromEnvironment();
 // file RQM_PASSWORD_FILE names (readable by its owner only), else empty (no sign-in).
 QString passwordFromEnvironment();
 
+// The address this host calls for, as a web host's session process is given it: the variable
+// RQM_CALLER_ADDRESS, else empty.
+QString callerAddressFromEnvironment();
+
 // Timeouts in milliseconds: RQM_NET_CONNECT_TIMEOUT_MS and RQM_NET_READ_TIMEOUT_MS, or the given
 // default when unset or not a positive number.
 int connectTimeoutFromEnvironment(int fallback);

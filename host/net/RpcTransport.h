@@ -29,6 +29,9 @@ struct TransportSettings {
   int connectTimeoutMs = 5000;
   int readTimeoutMs = 30000;
   QString token;  // sent as "Authorization: Bearer"; empty: none
+  // The address of the person this host calls for (a web host's browser), sent as "X-Real-IP"
+  // so that a server which trusts this host as a proxy counts sign-ins per person; empty: none.
+  QString callerAddress;
 };
 
 // The JSON-RPC error code of a call refused because it has no live session: sign in again.

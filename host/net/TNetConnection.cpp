@@ -42,6 +42,7 @@ void TNetConnection::openOrThrow() {
   settings.connectTimeoutMs = ConnectTimeout;
   settings.readTimeoutMs = ReadTimeout;
   settings.token = Token;
+  settings.callerAddress = rqm::net::callerAddressFromEnvironment();
   auto transport =
       Transport ? Transport(settings) : std::make_unique<rqm::net::HttpRpcTransport>(settings);
   rqm::net::runBlockingCall([&] { transport->probe(); });

@@ -229,6 +229,14 @@ TEST_F(ViewTest, TypingIntoTheItemGridEditsTheCellAndTheEllipsisOpensTheSearch) 
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                     QPoint(cell.right() - 4, cell.center().y()));
   EXPECT_EQ(searches, 1);
+  // F4, Alt+Down and Ctrl+Enter open the cell's search by keyboard, as on the web page.
+  const int rows = form->dbgItens->RowCount(), row = form->dbgItens->Row();
+  QTest::keyClick(grid, Qt::Key_F4);
+  QTest::keyClick(grid, Qt::Key_Down, Qt::AltModifier);
+  QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(searches, 4);
+  EXPECT_EQ(form->dbgItens->RowCount(), rows) << "Alt+Down is no Down: no line was added";
+  EXPECT_EQ(form->dbgItens->Row(), row);
   settle();
   EXPECT_TRUE(view->grab().save(rqm::test::screenshotDir() + "/view-form.png"));
 }

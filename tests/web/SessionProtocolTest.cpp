@@ -1,5 +1,6 @@
 // The session process as the page's side of the protocol sees it: the real package, the real
-// application server over SQLite, and the person's operations as the page sends them.
+// application server over SQLite and over Firebird, and the person's operations as the page sends
+// them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -30,12 +31,14 @@ QJsonObject op(const QString& kind, const QString& form, const QString& control 
 const QString kScreen = QStringLiteral("frmSoliSupri");
 const QString kFilter = QStringLiteral("frmFiltroSoliSupri");
 
-class SessionProtocolTest : public ::testing::Test {
+class SessionProtocolTest : public ::testing::TestWithParam<harness::ScreenDatabaseKind> {
  protected:
   void SetUp() override {
+    if (!databaseAvailable(GetParam())) GTEST_SKIP() << "no Firebird test server configured";
+    backend = std::make_unique<DemoBackend>(GetParam());
     // A server that went away is noticed within seconds, not the desktop's half minute.
     ::setenv("RQM_NET_READ_TIMEOUT_MS", "4000", 0);
-    session = std::make_unique<SessionClient>(backend, QStringLiteral("ADMIN"),
+    session = std::make_unique<SessionClient>(*backend, QStringLiteral("ADMIN"),
                                               QStringLiteral("admin-demo"));
     session->waitFor(ofType("ready"));
     session->send({{QStringLiteral("op"), QStringLiteral("attach")}});
@@ -48,12 +51,12 @@ class SessionProtocolTest : public ::testing::Test {
     ASSERT_FALSE(formOpen(session->received, kFilter));
   }
 
-  DemoBackend backend;
+  std::unique_ptr<DemoBackend> backend;
   std::unique_ptr<SessionClient> session;
   QJsonObject picture;
 };
 
-TEST_F(SessionProtocolTest, FirstPictureHoldsTheScreenAndTheFilterDialogOverIt) {
+TEST_P(SessionProtocolTest, FirstPictureHoldsTheScreenAndTheFilterDialogOverIt) {
   const QJsonArray forms = picture.value(QStringLiteral("forms")).toArray();
   ASSERT_EQ(forms.size(), 2);
   const QJsonObject screen = forms[0].toObject(), filter = forms[1].toObject();
@@ -91,7 +94,7 @@ TEST_F(SessionProtocolTest, FirstPictureHoldsTheScreenAndTheFilterDialogOverIt) 
       << from.toStdString();
 }
 
-TEST_F(SessionProtocolTest, ConfirmingTheFilterClosesItAndFillsTheListAsChanges) {
+TEST_P(SessionProtocolTest, ConfirmingTheFilterClosesItAndFillsTheListAsChanges) {
   confirmFilter();
   const QJsonObject grid = controlIn(session->received, kScreen, QStringLiteral("dbgPadrao"));
   EXPECT_GE(grid.value(QStringLiteral("rowCount")).toInt(), 4);
@@ -152,7 +155,7 @@ TEST_F(SessionProtocolTest, ConfirmingTheFilterClosesItAndFillsTheListAsChanges)
   EXPECT_LT(changed, declared);
 }
 
-TEST_F(SessionProtocolTest, TheModelsRefusalsShowAsModalDialogsAndHoldEverythingElse) {
+TEST_P(SessionProtocolTest, TheModelsRefusalsShowAsModalDialogsAndHoldEverythingElse) {
   // "Lista" without a list: confirming refuses with the model's message.
   session->exchange(op(QStringLiteral("click"), kFilter, QStringLiteral("rbtTipoSupList")));
   EXPECT_TRUE(controlIn(session->received, kFilter, QStringLiteral("btnPesqTipoSup"))
@@ -197,7 +200,7 @@ TEST_F(SessionProtocolTest, TheModelsRefusalsShowAsModalDialogsAndHoldEverything
 
 // A hostile page: made-up forms, controls and operations, oversized and malformed input. Each
 // is refused with a reason, and the session goes on as before.
-TEST_F(SessionProtocolTest, MadeUpOperationsAreRefusedWithoutHarm) {
+TEST_P(SessionProtocolTest, MadeUpOperationsAreRefusedWithoutHarm) {
   const QString huge(5000, QLatin1Char('9'));
   const struct {
     const char* what;
@@ -255,7 +258,7 @@ TEST_F(SessionProtocolTest, MadeUpOperationsAreRefusedWithoutHarm) {
             4);
 }
 
-TEST_F(SessionProtocolTest, TypingGoesThroughTheModelAndTabMovesTheFocusInTabOrder) {
+TEST_P(SessionProtocolTest, TypingGoesThroughTheModelAndTabMovesTheFocusInTabOrder) {
   session->exchange(op(QStringLiteral("focus"), kFilter, QStringLiteral("depDeSol")));
   EXPECT_EQ(controlIn(session->received, kFilter, QStringLiteral("depDeSol"))
                 .value(QStringLiteral("focused"))
@@ -287,7 +290,7 @@ TEST_F(SessionProtocolTest, TypingGoesThroughTheModelAndTabMovesTheFocusInTabOrd
 
 // A modal form that an operation opens (Ctrl+L, the filter again) shows in the page before the
 // session waits for the person; its operation ends once the form closes.
-TEST_F(SessionProtocolTest, AShortCutOpensTheFilterAgainAsAModalForm) {
+TEST_P(SessionProtocolTest, AShortCutOpensTheFilterAgainAsAModalForm) {
   confirmFilter();
   const int shortCut = session->send({{QStringLiteral("op"), QStringLiteral("shortcut")},
                                       {QStringLiteral("form"), kScreen},
@@ -310,7 +313,7 @@ TEST_F(SessionProtocolTest, AShortCutOpensTheFilterAgainAsAModalForm) {
 // The desktop's dialog keys, taken in the session: Enter in a field presses the default button,
 // Escape the cancel button, Alt and a marked letter its button, Ctrl+Enter the default from
 // anywhere.
-TEST_F(SessionProtocolTest, DialogKeysPressTheDefaultAndCancelButtons) {
+TEST_P(SessionProtocolTest, DialogKeysPressTheDefaultAndCancelButtons) {
   session->exchange({{QStringLiteral("op"), QStringLiteral("type")},
                      {QStringLiteral("form"), kFilter},
                      {QStringLiteral("control"), QStringLiteral("depDeSol")},
@@ -356,7 +359,7 @@ TEST_F(SessionProtocolTest, DialogKeysPressTheDefaultAndCancelButtons) {
 // Ctrl+PgUp and Ctrl+Shift+Tab the previous one, the focus on the new page's first control when
 // its own went out of sight; in the item grid, where Tab goes from cell to cell, Ctrl+Tab leaves
 // the grid instead and the page stays.
-TEST_F(SessionProtocolTest, PageKeysChangePagesAndCtrlTabLeavesTheItemGrid) {
+TEST_P(SessionProtocolTest, PageKeysChangePagesAndCtrlTabLeavesTheItemGrid) {
   confirmFilter();
   const auto pageAndFocus = [this] {
     const QString pageShown = controlIn(session->received, kScreen, QStringLiteral("pgcPadrao"))
@@ -394,10 +397,50 @@ TEST_F(SessionProtocolTest, PageKeysChangePagesAndCtrlTabLeavesTheItemGrid) {
   }
 }
 
+// A change made through the protocol is stored, on SQLite and on Firebird alike: Ctrl+A on the
+// list's request, a note typed into the memo, Ctrl+G; the database holds the note.
+TEST_P(SessionProtocolTest, AChangeConfirmedWithCtrlGIsInTheDatabase) {
+  confirmFilter();
+  const auto shortCut = [&](const char* keys) {
+    const QList<QJsonObject> answer =
+        session->exchange({{QStringLiteral("op"), QStringLiteral("shortcut")},
+                           {QStringLiteral("form"), kScreen},
+                           {QStringLiteral("keys"), QString::fromLatin1(keys)}});
+    for (const QJsonObject& m : answer)
+      EXPECT_NE(typeOf(m), QStringLiteral("dialog"))
+          << keys << ": " << m.value(QStringLiteral("text")).toString().toStdString();
+    EXPECT_EQ(typeOf(answer.last()), QStringLiteral("done")) << keys;
+  };
+  shortCut("Ctrl+A");
+  const QString number =
+      controlIn(session->received, kScreen, QStringLiteral("dbeNmSol")).value("text").toString();
+  ASSERT_FALSE(number.isEmpty());
+  const QString before =
+      backend->database()
+          .scalar(QStringLiteral("SELECT DSOBSSOLISUP FROM SOLISUPRI WHERE CDFILISOLI = '0001' "
+                                 "AND NRSOLISUPRI = ?"),
+                  {number})
+          .toString();
+  EXPECT_EQ(typeOf(session->answerTo(session->send(
+                op(QStringLiteral("focus"), kScreen, QStringLiteral("mmoObservacao"))))),
+            QStringLiteral("done"));
+  QJsonObject type = op(QStringLiteral("type"), kScreen, QStringLiteral("mmoObservacao"));
+  type[QStringLiteral("text")] = QStringLiteral(" revista");
+  EXPECT_EQ(typeOf(session->answerTo(session->send(type))), QStringLiteral("done"));
+  shortCut("Ctrl+G");
+  EXPECT_EQ(backend->database()
+                .scalar(QStringLiteral("SELECT DSOBSSOLISUP FROM SOLISUPRI WHERE CDFILISOLI = "
+                                       "'0001' AND NRSOLISUPRI = ?"),
+                        {number})
+                .toString()
+                .trimmed(),
+            (before + QStringLiteral(" revista")).trimmed());
+}
+
 // The application server goes away while the operator confirms the filter: the module's own
 // message shows as a modal dialog, nothing is lost, and the session answers on.
-TEST_F(SessionProtocolTest, TheServerGoneDuringAConfirmShowsTheModulesMessage) {
-  backend.stopServer();
+TEST_P(SessionProtocolTest, TheServerGoneDuringAConfirmShowsTheModulesMessage) {
+  backend->stopServer();
   const int confirm =
       session->send(op(QStringLiteral("click"), kFilter, QStringLiteral("sbtConfirma")));
   const QJsonObject dialog = session->waitFor(ofType("dialog"), 60000);
@@ -414,10 +457,15 @@ TEST_F(SessionProtocolTest, TheServerGoneDuringAConfirmShowsTheModulesMessage) {
 }
 
 // The session ends when the web host closes its input, modal dialog open or not.
-TEST_F(SessionProtocolTest, TheProcessEndsWhenItsInputCloses) {
+TEST_P(SessionProtocolTest, TheProcessEndsWhenItsInputCloses) {
   session->process().closeInput();
   EXPECT_EQ(session->process().wait(10000), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(OnBoth, SessionProtocolTest,
+                         ::testing::Values(harness::ScreenDatabaseKind::Sqlite,
+                                           harness::ScreenDatabaseKind::Firebird),
+                         databaseName);
 
 }  // namespace
 }  // namespace rqm::webtest

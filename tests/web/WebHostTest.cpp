@@ -3,12 +3,14 @@
 // what happens when that process dies or the operator signs out.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -36,18 +38,21 @@ struct Answer {
   }
 };
 
-class WebHostTest : public ::testing::Test {
+class WebHostTest : public ::testing::TestWithParam<harness::ScreenDatabaseKind> {
  protected:
   void SetUp() override { startWeb({}); }
 
-  void startWeb(std::vector<std::string> extra) {
-    log = backend.dir().toStdString() + "/rqm-web.log";
+  void startWeb(std::vector<std::string> extra,
+                const std::function<void(appserver::ServerOptions&)>& adjustServer = {}) {
+    if (!databaseAvailable(GetParam())) GTEST_SKIP() << "no Firebird test server configured";
+    backend = std::make_unique<DemoBackend>(GetParam(), adjustServer);
+    log = backend->dir().toStdString() + "/rqm-web.log";
     std::vector<std::string> args{"--port",
                                   "0",
                                   "--app-port",
-                                  std::to_string(backend.port()),
+                                  std::to_string(backend->port()),
                                   "--database",
-                                  backend.databaseUrl().toStdString(),
+                                  backend->databaseUrl().toStdString(),
                                   "--package",
                                   RQM_PACKAGE,
                                   "--session-program",
@@ -109,7 +114,7 @@ class WebHostTest : public ::testing::Test {
     return pid;
   }
 
-  DemoBackend backend;
+  std::unique_ptr<DemoBackend> backend;
   std::unique_ptr<ChildProcess> web;
   std::string log;
   int port = 0;
@@ -186,7 +191,7 @@ int upgradeStatus(int port, const std::string& origin, const std::string& cookie
   return int(response.result_int());
 }
 
-TEST_F(WebHostTest, ThePageComesWithAStrictPolicyAndNoInlineScript) {
+TEST_P(WebHostTest, ThePageComesWithAStrictPolicyAndNoInlineScript) {
   const Answer page = request(http::verb::get, "/");
   EXPECT_EQ(page.status, 200);
   const std::string policy(page.response["Content-Security-Policy"]);
@@ -202,7 +207,7 @@ TEST_F(WebHostTest, ThePageComesWithAStrictPolicyAndNoInlineScript) {
   EXPECT_EQ(request(http::verb::get, "/me").status, 401);
 }
 
-TEST_F(WebHostTest, SignInGoesThroughTheApplicationServerAndKeepsThePasswordOutOfTheLog) {
+TEST_P(WebHostTest, SignInGoesThroughTheApplicationServerAndKeepsThePasswordOutOfTheLog) {
   // Another site's page cannot sign in, nor a request without an origin.
   EXPECT_EQ(request(http::verb::post, "/signin", R"({"operator":"ADMIN","password":"admin-demo"})",
                     {{"Origin", "http://evil.example"}})
@@ -231,7 +236,7 @@ TEST_F(WebHostTest, SignInGoesThroughTheApplicationServerAndKeepsThePasswordOutO
   EXPECT_FALSE(logText().contains(QStringLiteral("not-the-password")));
 }
 
-TEST_F(WebHostTest, TheWebSocketChecksOriginAndSessionAndRelaysTheSessionProcess) {
+TEST_P(WebHostTest, TheWebSocketChecksOriginAndSessionAndRelaysTheSessionProcess) {
   const Answer signedIn = signIn("ADMIN", "admin-demo");
   ASSERT_EQ(signedIn.status, 200);
   const std::string cookie = cookieOf(signedIn);
@@ -259,7 +264,7 @@ TEST_F(WebHostTest, TheWebSocketChecksOriginAndSessionAndRelaysTheSessionProcess
   EXPECT_EQ(page.waitFor(QStringLiteral("done")).value(QStringLiteral("seq")).toInt(), 8);
 }
 
-TEST_F(WebHostTest, AKilledSessionProcessEndsThatSessionAloneAndSaysSo) {
+TEST_P(WebHostTest, AKilledSessionProcessEndsThatSessionAloneAndSaysSo) {
   const Answer admin = signIn("ADMIN", "admin-demo");
   const Answer ana = signIn("ANA", "ana-demo");
   ASSERT_EQ(admin.status, 200);
@@ -282,7 +287,7 @@ TEST_F(WebHostTest, AKilledSessionProcessEndsThatSessionAloneAndSaysSo) {
   EXPECT_EQ(anaPage.waitFor(QStringLiteral("done")).value(QStringLiteral("seq")).toInt(), 1);
 }
 
-TEST_F(WebHostTest, SigningOutEndsTheSessionProcess) {
+TEST_P(WebHostTest, SigningOutEndsTheSessionProcess) {
   const Answer admin = signIn("ADMIN", "admin-demo");
   ASSERT_EQ(admin.status, 200);
   PageClient page(port, origin, cookieOf(admin));
@@ -310,7 +315,7 @@ class LimitedWebHostTest : public WebHostTest {
   }
 };
 
-TEST_F(LimitedWebHostTest, LimitsRefuseWithAClearMessageAndIdleSessionsEnd) {
+TEST_P(LimitedWebHostTest, LimitsRefuseWithAClearMessageAndIdleSessionsEnd) {
   ASSERT_EQ(signIn("ADMIN", "admin-demo").status, 200);
   const Answer again = signIn("ADMIN", "admin-demo");
   EXPECT_EQ(again.status, 429);
@@ -325,6 +330,115 @@ TEST_F(LimitedWebHostTest, LimitsRefuseWithAClearMessageAndIdleSessionsEnd) {
   EXPECT_EQ(request(http::verb::get, "/me", {}, {{"Cookie", cookieOf(ana)}}).status, 401);
   EXPECT_EQ(signIn("CARLOS", "carlos-demo").status, 200);
 }
+
+// Behind nginx, and trusted by the application server as its proxy: every sign-in a browser
+// causes, the check's and the module's own, counts against that browser's address.
+class ProxiedWebHostTest : public WebHostTest {
+ protected:
+  void SetUp() override {
+    startWeb({"--trusted-proxy", "127.0.0.1"}, [](appserver::ServerOptions& o) {
+      o.access.trustedProxies = {QStringLiteral("127.0.0.1")};
+      o.access.signInsPerMinutePerAddress = 2;
+      o.access.signInBurstPerAddress = 2;
+    });
+  }
+  // What a browser at `address`, signed in as `code`, is told when it opens the screen and
+  // confirms the filter (the first remote call): the first dialog's text, else "".
+  std::string openScreen(const std::string& code, const std::string& password,
+                         const std::string& address) {
+    const Answer signedIn =
+        request(http::verb::post, "/signin",
+                R"({"operator":")" + code + R"(","password":")" + password + R"("})",
+                {{"Origin", origin}, {"Content-Type", "application/json"}, {"X-Real-IP", address}});
+    if (signedIn.status != 200) return "sign-in answered " + std::to_string(signedIn.status);
+    PageClient page(port, origin, cookieOf(signedIn));
+    const auto dialogText = [](const QJsonObject& dialog) {
+      return dialog.value(QStringLiteral("text")).toString().toStdString();
+    };
+    const QJsonObject picture = page.waitFor(QStringLiteral("picture"));
+    if (const QJsonArray open = picture.value(QStringLiteral("dialogs")).toArray(); !open.isEmpty())
+      return dialogText(open.first().toObject());
+    page.send(R"({"op":"click","form":"frmFiltroSoliSupri","control":"sbtConfirma","seq":1})");
+    for (;;) {
+      const QJsonObject m = page.next();
+      const QString type = m.value(QStringLiteral("type")).toString();
+      if (m.isEmpty()) return "the page's socket closed";
+      if (type == u"dialog") return dialogText(m);
+      if (type == u"done" || type == u"refused") return "";
+    }
+  }
+};
+
+TEST_P(ProxiedWebHostTest, TheModulesSignInCountsAgainstTheBrowserNotTheWebHost) {
+  // Two sign-ins a minute per address, and each screen causes two: three browsers would have
+  // run out of the web host's own allowance at the second.
+  for (const auto& [code, password, address] :
+       {std::tuple{"ADMIN", "admin-demo", "10.0.0.1"}, std::tuple{"ANA", "ana-demo", "10.0.0.2"},
+        std::tuple{"CARLOS", "carlos-demo", "10.0.0.3"}}) {
+    EXPECT_EQ(openScreen(code, password, address), "") << code;
+  }
+}
+
+// The installed unit starts rqm-web with --config: the file's settings count, and the command
+// line's win over them.
+class ConfiguredWebHostTest : public WebHostTest {
+ protected:
+  void SetUp() override {
+    config = configDir.filePath(QStringLiteral("web.conf")).toStdString();
+    QFile file(QString::fromStdString(config));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "# The limits of this web host\n"
+        "max-sessions-per-operator = 1\n"
+        "max-sessions = 1   # the command line gives 5\n"
+        "secure-cookie = true\n");
+    file.close();
+    startWeb({"--config", config, "--max-sessions", "5"});
+  }
+  QTemporaryDir configDir;
+  std::string config;
+};
+
+TEST_P(ConfiguredWebHostTest, TheFilesSettingsCountAndTheCommandLineWins) {
+  const Answer admin = signIn("ADMIN", "admin-demo");
+  ASSERT_EQ(admin.status, 200) << admin.body;
+  EXPECT_NE(admin.header(http::field::set_cookie).find("Secure"), std::string::npos);
+  EXPECT_EQ(signIn("ADMIN", "admin-demo").status, 429)
+      << "one session per operator, as the file says";
+  EXPECT_EQ(signIn("ANA", "ana-demo").status, 200) << "five in all, as the command line says";
+}
+
+TEST_P(ConfiguredWebHostTest, AFaultyFileStopsTheStartNamingTheLine) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  for (const Case& c : {Case{"port = 0\nport\n", "line 2: not \"option = value\""},
+                        Case{"secure-cookie = maybe\n", "secure-cookie is true or false"},
+                        Case{"no-such-option = 1\n", "Unknown option 'no-such-option'"}}) {
+    QFile file(QString::fromStdString(config));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.text);
+    file.close();
+    const std::string errors = configDir.filePath(QStringLiteral("errors.log")).toStdString();
+    QFile::remove(QString::fromStdString(errors));
+    ChildProcess faulty(RQM_WEB_HOST, {"--config", config}, errors);
+    const int status = faulty.wait(10000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.text;
+    QFile log(QString::fromStdString(errors));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(c.message)) << c.text;
+  }
+}
+
+const auto kBothDatabases =
+    ::testing::Values(harness::ScreenDatabaseKind::Sqlite, harness::ScreenDatabaseKind::Firebird);
+INSTANTIATE_TEST_SUITE_P(OnBoth, WebHostTest, kBothDatabases, databaseName);
+INSTANTIATE_TEST_SUITE_P(OnBoth, LimitedWebHostTest, kBothDatabases, databaseName);
+INSTANTIATE_TEST_SUITE_P(OnSqlite, ProxiedWebHostTest,
+                         ::testing::Values(harness::ScreenDatabaseKind::Sqlite), databaseName);
+INSTANTIATE_TEST_SUITE_P(OnSqlite, ConfiguredWebHostTest,
+                         ::testing::Values(harness::ScreenDatabaseKind::Sqlite), databaseName);
 
 }  // namespace
 }  // namespace rqm::webtest

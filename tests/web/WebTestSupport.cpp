@@ -15,19 +15,34 @@
 #include <stdexcept>
 
 #include "appserver/AppServer.h"
-#include "db/Schema.h"
 
 extern char** environ;
 
 namespace rqm::webtest {
 
-DemoBackend::DemoBackend() {
-  databaseUrl_ = rqm::schema::prepareDemoDatabase(dir_.filePath(QStringLiteral("demo.db")));
+std::string databaseName(const ::testing::TestParamInfo<harness::ScreenDatabaseKind>& info) {
+  return info.param == harness::ScreenDatabaseKind::Firebird ? "Firebird" : "Sqlite";
+}
+
+bool databaseAvailable(harness::ScreenDatabaseKind kind) {
+  if (kind != harness::ScreenDatabaseKind::Firebird ||
+      !qEnvironmentVariableIsEmpty("RQM_FIREBIRD_URL"))
+    return true;
+  if (qEnvironmentVariable("CI") == u"true")
+    ADD_FAILURE() << "CI=true but no Firebird test server is configured (RQM_FIREBIRD_URL)";
+  return false;
+}
+
+DemoBackend::DemoBackend(harness::ScreenDatabaseKind kind,
+                         const std::function<void(appserver::ServerOptions&)>& adjust)
+    : database_(std::make_unique<harness::ScreenDatabase>(
+          kind, dir_.path(), qEnvironmentVariable("RQM_FIREBIRD_URL"))) {
   appserver::ServerOptions options;
-  options.databaseUrl = databaseUrl_;
+  options.databaseUrl = database_->url();
   options.port = 0;
   options.mail.spoolDir = dir_.filePath(QStringLiteral("mail-spool"));
   options.workerThreads = 4;
+  if (adjust) adjust(options);
   server_ = std::make_unique<appserver::AppServer>(options);
   server_->start();
 }
@@ -136,10 +151,10 @@ bool ChildProcess::running() {
 }
 
 SessionClient::SessionClient(const DemoBackend& backend, const QString& operatorCode,
-                             const QString& password)
+                             const QString& password, const std::string& package)
     : process_(RQM_WEB_SESSION,
-               {"--package", RQM_PACKAGE, "--database", backend.databaseUrl().toStdString(),
-                "--port", std::to_string(backend.port())}) {
+               {"--package", package.empty() ? std::string(RQM_PACKAGE) : package, "--database",
+                backend.databaseUrl().toStdString(), "--port", std::to_string(backend.port())}) {
   process_.write(
       {{QStringLiteral("operator"), operatorCode}, {QStringLiteral("password"), password}});
 }

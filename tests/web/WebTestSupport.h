@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -12,20 +14,37 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "appserver/ServerOptions.h"
+#include "support/ScreenDatabase.h"
 
 namespace rqm::appserver {
 class AppServer;
 }
 
+namespace rqm::harness {
+// The database kind by name in the tests' listing.
+inline void PrintTo(ScreenDatabaseKind kind, std::ostream* out) {
+  *out << (kind == ScreenDatabaseKind::Firebird ? "Firebird" : "SQLite");
+}
+}  // namespace rqm::harness
+
 namespace rqm::webtest {
 
+// The application server over the demo data: a fresh SQLite database, or the Firebird test
+// server's database reset to the demo data and held by this test alone.
 class DemoBackend {
  public:
-  DemoBackend();
+  // `adjust` may change the server's settings before it starts.
+  explicit DemoBackend(harness::ScreenDatabaseKind kind = harness::ScreenDatabaseKind::Sqlite,
+                       const std::function<void(appserver::ServerOptions&)>& adjust = {});
   ~DemoBackend();
-  QString databaseUrl() const { return databaseUrl_; }
+  QString databaseUrl() const { return database_->url(); }
+  // The test's own connection, to look into the database.
+  harness::ScreenDatabase& database() { return *database_; }
   int port() const;
   QString dir() const { return dir_.path(); }
   // The server goes away, as when its machine fails.
@@ -33,9 +52,15 @@ class DemoBackend {
 
  private:
   QTemporaryDir dir_;
-  QString databaseUrl_;
+  std::unique_ptr<harness::ScreenDatabase> database_;
   std::unique_ptr<appserver::AppServer> server_;
 };
+
+// The kinds of database the web tests run on, named for the test's name.
+std::string databaseName(const ::testing::TestParamInfo<harness::ScreenDatabaseKind>& info);
+// False, with the test skipped (failed in CI), when `kind` is Firebird and no Firebird test server
+// is configured (RQM_FIREBIRD_URL).
+bool databaseAvailable(harness::ScreenDatabaseKind kind);
 
 // A started program with pipes on its standard input and output; its standard error goes to
 // `errorFile` when one is given.
@@ -66,7 +91,9 @@ class ChildProcess {
 // A session process as the web host starts it, signed in as `operatorCode`.
 class SessionClient {
  public:
-  SessionClient(const DemoBackend& backend, const QString& operatorCode, const QString& password);
+  // `package` is the module's package unless another is named (a test fixture's).
+  SessionClient(const DemoBackend& backend, const QString& operatorCode, const QString& password,
+                const std::string& package = {});
 
   ChildProcess& process() { return process_; }
   // Sends an operation with the next sequence number and returns that number.

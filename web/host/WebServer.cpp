@@ -269,16 +269,18 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       const SignInResult result = self->state_->signIn.signIn(code, password, caller);
       // The check's own session is not used: the session process signs in itself.
       if (result.admitted) self->state_->signIn.signOut(result.session);
-      asio::post(self->state_->io, [self, code, result, password = std::move(password)]() mutable {
-        self->state_->sessions.unreserve(code);
-        self->signedIn(code, result, password);
-        std::fill(password.begin(), password.end(), '\0');
-      });
+      asio::post(self->state_->io,
+                 [self, code, caller, result, password = std::move(password)]() mutable {
+                   self->state_->sessions.unreserve(code);
+                   self->signedIn(code, caller, result, password);
+                   std::fill(password.begin(), password.end(), '\0');
+                 });
       --self->state_->signInsRunning;
     }).detach();
   }
 
-  void signedIn(const std::string& code, const SignInResult& result, const std::string& password) {
+  void signedIn(const std::string& code, const std::string& caller, const SignInResult& result,
+                const std::string& password) {
     if (!result.admitted) {
       state_->log("sign-in of " + code + " refused (" + std::to_string(result.httpStatus) + ")");
       const auto status =
@@ -320,7 +322,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       return;
     }
     process->send(jsonText({{QStringLiteral("operator"), QString::fromStdString(code)},
-                            {QStringLiteral("password"), QString::fromStdString(password)}}));
+                            {QStringLiteral("password"), QString::fromStdString(password)},
+                            {QStringLiteral("callerAddress"), QString::fromStdString(caller)}}));
     state_->sessions.add(id, code, process);
     state_->log("session of " + code + " started (process " + std::to_string(process->pid()) + ")");
     Response response = jsonAnswer(
@@ -400,7 +403,13 @@ void State::accept() {
   auto self = shared_from_this();
   acceptor.async_accept([self](beast::error_code ec, tcp::socket socket) {
     if (!self->acceptor.is_open()) return;
-    if (!ec) std::make_shared<HttpConnection>(self, std::move(socket))->start();
+    if (!ec) {
+      // A key press is answered by a few small frames (its changes, then "done"): without this,
+      // Nagle holds the later ones until the browser's delayed acknowledgement, some 40 ms.
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      std::make_shared<HttpConnection>(self, std::move(socket))->start();
+    }
     self->accept();
   });
 }

@@ -5,6 +5,7 @@
 
 import { GridView } from './grid.js';
 import { gridKeyOf, shortCutOf, typedText } from './keys.js';
+import { MenuBar } from './menus.js';
 import { bitmapUrl, fontCss, glyphText } from './style.js';
 
 const ENTRY_KINDS = new Set(['edit', 'memo', 'combo', 'grid']);
@@ -25,8 +26,7 @@ export class FormView {
     this.modal = entry.modal;
     this.declaration = entry.declaration;
     this.controls = new Map();
-    this.menuStates = {};
-    this.menuButtons = new Map();
+    this.menuBar = null;
     this.focus = '';
     this.build();
     this.apply(entry);
@@ -58,7 +58,13 @@ export class FormView {
     close.addEventListener('click', () => this.send({ op: 'close' }));
     caption.append(this.captionText, close);
     root.append(caption);
-    if (this.declaration.menu) root.append(this.buildMenu(this.declaration.menu));
+    if (this.declaration.menu) {
+      this.menuBar = new MenuBar(this.declaration.menu, {
+        choose: (item) => this.send({ op: 'menu', item }),
+        leave: () => this.applyFocus(true),
+      });
+      root.append(this.menuBar.element);
+    }
     for (const d of this.declaration.controls) this.controls.set(d.name, this.createControl(d));
     const client = el('div', 'area bare grow');
     client.dataset.area = 'client';
@@ -83,49 +89,16 @@ export class FormView {
     }
   }
 
-  // Short cuts pressed anywhere in the form click their menu item.
+  // Alt and a menu's letter open that menu; other short cuts pressed anywhere in the form are
+  // the session's (a menu item's, a page key, a button's letter).
   formKey(event) {
     if (event.defaultPrevented) return;
+    if (this.menuBar?.altKey(event)) return;
     const shortCut = shortCutOf(event);
     if (shortCut && !EDITING_KEYS.has(shortCut)) {
       event.preventDefault();
       this.send({ op: 'shortcut', keys: shortCut });
     }
-  }
-
-  buildMenu(items) {
-    const bar = el('nav', 'menubar');
-    const closeAll = () => bar.querySelectorAll('.menu.open').forEach((m) => m.classList.remove('open'));
-    for (const top of items) {
-      const menu = el('div', 'menu');
-      const button = el('button');
-      button.type = 'button';
-      button.tabIndex = -1;
-      button.dataset.menu = top.name;
-      const dropdown = el('div', 'dropdown');
-      button.addEventListener('click', () => {
-        const open = menu.classList.contains('open');
-        closeAll();
-        if (!open) menu.classList.add('open');
-      });
-      for (const item of top.items ?? []) {
-        if (item.separator) { dropdown.append(el('hr')); continue; }
-        const entry = el('button');
-        entry.type = 'button';
-        entry.tabIndex = -1;
-        entry.dataset.menu = item.name;
-        entry.addEventListener('mousedown', (e) => e.preventDefault());
-        entry.addEventListener('click', () => { closeAll(); this.send({ op: 'menu', item: item.name }); });
-        dropdown.append(entry);
-        this.menuButtons.set(item.name, entry);
-      }
-      button.addEventListener('mousedown', (e) => e.preventDefault());
-      menu.append(button, dropdown);
-      bar.append(menu);
-      this.menuButtons.set(top.name, button);
-    }
-    document.addEventListener('mousedown', (e) => { if (!bar.contains(e.target)) closeAll(); });
-    return bar;
   }
 
   // The children of a container: bars at the top and bottom, left and right, the rest in the
@@ -298,13 +271,79 @@ export class FormView {
     return input;
   }
 
+  // A combo box: an entry field (typed into through the model as any field; a pick-only one
+  // takes a letter as the model says, the next item that starts with it), a button and its list.
+  // Up and Down on the closed box are the model's; F4 and Alt+Down open the list unless a search
+  // stands beside the box, and in the open list the arrows, Enter and Escape are the list's own
+  // until an item is picked, as on the desktop.
   combo(c) {
-    const select = el('select', 'edit');
-    c.input = select;
-    select.addEventListener('focus', () => this.personFocused(c.name));
-    select.addEventListener('change', () => this.send({ op: 'select', index: select.selectedIndex }, c.name));
-    select.addEventListener('keydown', (event) => { if (!shortCutOf(event)) this.tabKey(c, event); });
-    return select;
+    const box = el('span', 'combo');
+    const input = el('input', 'edit');
+    if (!c.decl.editable) input.classList.add('pick');
+    const drop = el('button', 'drop');
+    drop.type = 'button';
+    drop.tabIndex = -1;
+    drop.textContent = '\u25BE';
+    drop.setAttribute('aria-label', 'Abrir a lista');
+    const list = el('div', 'combolist');
+    list.setAttribute('role', 'listbox');
+    list.hidden = true;
+    box.append(input, drop, list);
+    c.list = list;
+    c.drop = drop;
+    c.lit = -1;
+    const close = () => { list.hidden = true; c.lit = -1; };
+    const open = () => {
+      if (c.state?.enabled === false || c.state?.readOnly) return;
+      list.hidden = false;
+      this.lightItem(c, Math.max(0, c.state?.itemIndex ?? 0));
+    };
+    const pick = (index) => {
+      close();
+      if (index >= 0 && index !== c.state?.itemIndex) this.send({ op: 'select', index }, c.name);
+    };
+    c.pick = pick;
+    input.addEventListener('keydown', (event) => {
+      const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+      const opens = (event.key === 'F4' && plain && !event.shiftKey) || (event.altKey && event.key === 'ArrowDown');
+      if (!list.hidden) {
+        const items = c.state?.items ?? [];
+        const steps = { ArrowDown: 1, ArrowUp: -1 };
+        if (plain && event.key in steps) this.lightItem(c, Math.min(items.length - 1, Math.max(0, c.lit + steps[event.key])));
+        else if (plain && event.key === 'Enter') pick(c.lit);
+        else if (event.key === 'Tab') close();
+        else if (event.key === 'Escape' || opens || (event.altKey && event.key === 'ArrowUp')) close();
+        else return;
+        if (event.key !== 'Tab') { event.preventDefault(); event.stopImmediatePropagation(); }
+        return;
+      }
+      if (opens && !c.decl.search) {
+        event.preventDefault();
+        event.stopImmediatePropagation();
+        open();
+        return;
+      }
+      const keys = { ArrowDown: 'Down', ArrowUp: 'Up', ...(c.decl.editable ? {} : { Home: 'Home', End: 'End' }) };
+      if (plain && !event.shiftKey && event.key in keys) {
+        event.preventDefault();
+        event.stopImmediatePropagation();
+        this.send({ op: 'key', key: keys[event.key] }, c.name);
+      }
+    });
+    input.addEventListener('blur', close);
+    drop.addEventListener('mousedown', (event) => event.preventDefault());
+    drop.addEventListener('click', () => {
+      if (list.hidden) { input.focus(); open(); } else close();
+    });
+    list.addEventListener('mousedown', (event) => event.preventDefault());
+    this.entry(c, input);
+    return box;
+  }
+
+  lightItem(c, index) {
+    c.lit = index;
+    [...c.list.children].forEach((item, i) => item.classList.toggle('lit', i === index));
+    c.list.children[index]?.scrollIntoView({ block: 'nearest' });
   }
 
   checkable(c, type) {
@@ -338,6 +377,14 @@ export class FormView {
     button.append(c.glyph, c.text);
     button.addEventListener('mousedown', (event) => event.preventDefault());
     button.addEventListener('click', () => this.send({ op: 'click' }, c.name));
+    // A button the focus reached by Tab (a search button, a dialog's): Space and Enter press it
+    // (the browser's click), Tab and Shift+Tab go on in the form's order, Escape is the form's
+    // cancel button, as on the desktop.
+    button.addEventListener('focus', () => this.personFocused(c.name));
+    button.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter' || shortCutOf(event)) return;
+      this.tabKey(c, event);
+    });
     return button;
   }
 
@@ -398,10 +445,7 @@ export class FormView {
   // A change of the model: only the members that changed are given; null is a member gone.
   apply(delta) {
     if ('caption' in delta) this.captionText.textContent = delta.caption ?? '';
-    for (const [name, change] of Object.entries(delta.menus ?? {})) {
-      this.menuStates[name] = { ...(this.menuStates[name] ?? {}), ...change };
-      this.showMenuItem(name);
-    }
+    for (const [name, change] of Object.entries(delta.menus ?? {})) this.menuBar?.setState(name, change);
     for (const [name, change] of Object.entries(delta.controls ?? {})) {
       const c = this.controls.get(name);
       if (!c) continue;
@@ -409,24 +453,6 @@ export class FormView {
       this.showControl(c, change);
     }
     if ('focus' in delta) this.focus = delta.focus ?? '';
-  }
-
-  showMenuItem(name) {
-    const button = this.menuButtons.get(name);
-    const s = this.menuStates[name];
-    if (!button || !s) return;
-    button.replaceChildren();
-    const caption = el('span');
-    caption.textContent = s.caption ?? '';
-    button.append(caption);
-    if (s.shortCut) {
-      const short = el('span', 'short');
-      short.textContent = s.shortCut;
-      button.append(short);
-    }
-    if (s.checked) caption.textContent = `\u2713 ${caption.textContent}`;
-    button.disabled = !s.enabled;
-    button.hidden = s.visible === false;
   }
 
   showControl(c, change) {
@@ -463,10 +489,22 @@ export class FormView {
         break;
       case 'combo': {
         const items = s.items ?? [];
-        const shown = [...c.input.options].map((o) => o.text);
-        if (shown.join('\n') !== items.join('\n')) c.input.replaceChildren(...items.map((t) => new Option(t)));
-        c.input.selectedIndex = s.itemIndex ?? -1;
+        if (c.shownItems !== items.join('\n')) {
+          c.shownItems = items.join('\n');
+          c.list.replaceChildren(...items.map((text, index) => {
+            const item = el('div', 'item');
+            item.setAttribute('role', 'option');
+            item.textContent = text;
+            item.addEventListener('click', () => c.pick(index));
+            return item;
+          }));
+        }
+        [...c.list.children].forEach((item, i) => item.setAttribute('aria-selected', i === s.itemIndex ? 'true' : 'false'));
+        if (c.input.value !== (s.text ?? '')) c.input.value = s.text ?? '';
+        c.input.readOnly = !!s.readOnly || !c.decl.editable;
         c.input.disabled = s.enabled === false;
+        c.drop.disabled = s.enabled === false || !!s.readOnly;
+        this.placeCaret(c);
         break;
       }
       case 'check':
@@ -561,14 +599,17 @@ export class FormView {
     return c.input ?? c.element;
   }
 
-  applyFocus() {
+  // The page's focus where the model has it; while the person works the menu bar, only when
+  // the menu gives the focus back (`fromMenu`).
+  applyFocus(fromMenu = false) {
+    if (!fromMenu && this.menuBar?.element.contains(document.activeElement)) return;
     const target = this.focusTarget(this.focus);
     if (!target || document.activeElement === target) return;
     this.page.applyingFocus = true;
     target.focus({ preventScroll: false });
     this.page.applyingFocus = false;
     const c = this.controls.get(this.focus);
-    if (c && (c.kind === 'edit' || c.kind === 'memo')) this.placeCaret(c);
+    if (c && ['edit', 'memo', 'combo'].includes(c.kind)) this.placeCaret(c);
   }
 
   destroy() {

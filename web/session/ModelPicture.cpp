@@ -233,6 +233,12 @@ QJsonObject formDeclaration(const TForm& form) {
         json[QStringLiteral("textAlign")] = align;
     if (auto* combo = dynamic_cast<const TComboBox*>(control))
       json[QStringLiteral("editable")] = combo->Style == TComboBoxStyle::csDropDown;
+    // F4 and Alt+Down are the search's where one stands beside the control, else a combo
+    // box's own list.
+    for (TComponent* other : form.Components())
+      if (auto* search = dynamic_cast<const TBtnPesquisa*>(other);
+          search && search->Associate == control)
+        json[QStringLiteral("search")] = search->Name();
     if (auto* group = dynamic_cast<const TRadioGroup*>(control))
       json[QStringLiteral("columns")] = qMax(1, group->Columns);
     controls.append(json);
@@ -316,6 +322,8 @@ QJsonObject menuItemState(const TMenuItem& item) {
                    {QStringLiteral("enabled"), item.Enabled()},
                    {QStringLiteral("visible"), item.Visible()}};
   if (item.Checked()) json[QStringLiteral("checked")] = true;
+  if (const qsizetype at = acceleratorAt(item.Caption()); at >= 0)
+    json[QStringLiteral("accel")] = int(at);
   if (!item.ShortCut().isEmpty()) json[QStringLiteral("shortCut")] = item.ShortCut();
   return json;
 }

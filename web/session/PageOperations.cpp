@@ -2,9 +2,11 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <optional>
 
 #include "host/forms/Events.h"
 #include "host/forms/Menus.h"
+#include "host/forms/TBtnPesquisa.h"
 #include "host/forms/TButtonFlat.h"
 #include "host/forms/TCheckBox.h"
 #include "host/forms/TComboBox.h"
@@ -14,14 +16,21 @@
 #include "host/forms/TForm.h"
 #include "host/forms/TPageControl.h"
 #include "host/forms/TRadioGroup.h"
-#include "web/session/DialogKeys.h"
+#include "shell/keys/DialogKeys.h"
+#include "shell/keys/GridKeys.h"
+#include "shell/keys/PageKeys.h"
 #include "web/session/FormMirror.h"
-#include "web/session/GridKeys.h"
-#include "web/session/PageKeys.h"
 
 namespace rqm::web {
 
 namespace {
+
+// Enter or Escape as the desktop takes them; true when the form took the key.
+bool dialogKey(TForm& form, bool enter) {
+  const keyboard::DialogKey key = keyboard::dialogKeyOf(form, enter);
+  keyboard::perform(form, key);
+  return key.taken();
+}
 
 QString refusedFor(const QString& op, const QString& control) {
   return QStringLiteral("A operação %1 não se aplica a %2.").arg(op, control);
@@ -72,6 +81,20 @@ bool moveFocusByKey(TForm& form, TControl& control, const QString& key) {
   return true;
 }
 
+// Up and Down on a closed combo box pick the item before or after the shown one, as the
+// desktop's combo box does (none from an empty one by Up); a pick-only one takes Home and End
+// for the first and the last (in an editable one they move the caret). None for another key.
+std::optional<int> itemByKey(const TComboBox& combo, const QString& key) {
+  const int index = combo.ItemIndex();
+  const int count = int(combo.Items().size());
+  const bool pickOnly = combo.Style == TComboBoxStyle::csDropDownList;
+  if (key == QLatin1String("Down")) return index + 1 < count ? index + 1 : index;
+  if (key == QLatin1String("Up")) return index > 0 ? index - 1 : index;
+  if (pickOnly && key == QLatin1String("Home")) return count > 0 ? 0 : index;
+  if (pickOnly && key == QLatin1String("End")) return count > 0 ? count - 1 : index;
+  return std::nullopt;
+}
+
 QString applyToEdit(TForm& form, TCustomEdit& edit, const QString& op, const QJsonObject& json) {
   if (op == QLatin1String("type")) {
     const QString text = json.value(QStringLiteral("text")).toString();
@@ -106,6 +129,11 @@ QString applyToEdit(TForm& form, TCustomEdit& edit, const QString& op, const QJs
       focusNext(form, edit, true);
       return {};
     }
+    if (auto* combo = dynamic_cast<TComboBox*>(&edit))
+      if (const std::optional<int> index = itemByKey(*combo, key)) {
+        if (*index != combo->ItemIndex()) combo->UserSelect(*index);
+        return {};
+      }
     return refusedFor(op + QLatin1Char(' ') + key, edit.Name());
   }
   return refusedFor(op, edit.Name());
@@ -140,8 +168,10 @@ QString applyToGrid(TDBGrid& grid, GridViewport& viewport, const QString& op,
   }
   if (op == QLatin1String("key")) {
     const QString key = json.value(QStringLiteral("key")).toString();
-    if (!gridKey(grid, viewport, key, json.value(QStringLiteral("ctrl")).toBool()))
-      return refusedFor(op + QLatin1Char(' ') + key, grid.Name());
+    const std::optional<keyboard::GridKey> gridKey = keyboard::gridKeyNamed(key);
+    if (!gridKey) return refusedFor(op + QLatin1Char(' ') + key, grid.Name());
+    keyboard::takeGridKey(grid, *gridKey, json.value(QStringLiteral("ctrl")).toBool(),
+                          viewport.count);
     return {};
   }
   return refusedFor(op, grid.Name());
@@ -239,23 +269,24 @@ void shortCut(TForm& form, const QString& keys) {
   bool tabKey = false;
   if (const int step = pageStepOf(key, tabKey)) {
     TControl* focused = form.FocusedControl();
-    if (tabKey && focused && usesTab(*focused))
+    if (tabKey && focused && keyboard::usesTab(*focused)) {
       focusNext(form, *focused, step < 0);
-    else
-      showNextPage(form, step);
+    } else if (TPageControl* pages = keyboard::pagesFor(form, focused)) {
+      if (TTabSheet* page = keyboard::nextPage(*pages, step))
+        keyboard::selectPageByKey(form, *pages, *page);
+    }
   } else if (key == rqm::normalizedShortCut(QStringLiteral("Ctrl+Enter"))) {
     dialogKey(form, true);
   } else if (key == rqm::normalizedShortCut(QStringLiteral("F4")) ||
              key == rqm::normalizedShortCut(QStringLiteral("Alt+Down"))) {
-    if (TControl* focused = form.FocusedControl()) openSearchOf(form, *focused);
+    if (TControl* focused = form.FocusedControl())
+      if (TBtnPesquisa* search = keyboard::searchOf(form, *focused)) search->UserClick();
   } else if (keys.size() == 5 && keys.startsWith(QLatin1String("Alt+"), Qt::CaseInsensitive)) {
-    acceleratorKey(form, keys.back());
+    if (TButtonFlat* button = keyboard::buttonMarked(form, keys.back())) button->UserClick();
   }
 }
 
-}  // namespace
-
-QString applyOperation(const QJsonObject& op, FormMirror& mirror) {
+QString applyToForm(const QJsonObject& op, FormMirror& mirror) {
   const QString kind = op.value(QStringLiteral("op")).toString();
   if (tooLong(op)) return QStringLiteral("Texto grande demais: recusado.");
   const QString formName = op.value(QStringLiteral("form")).toString();
@@ -272,7 +303,14 @@ QString applyOperation(const QJsonObject& op, FormMirror& mirror) {
       return QStringLiteral("O menu %1 não existe em %2.").arg(name, formName);
     if (!item->Enabled() || !item->EnabledInParents() || !item->VisibleInParents())
       return QStringLiteral("O menu %1 não está disponível agora.").arg(name);
+    const keyboard::ActivePages pagesBefore = keyboard::activePages(*form);
     item->UserClick();
+    keyboard::followChosenPages(*form, pagesBefore);
+    // The page shown took the focus away and none of its controls may take it: on the desktop
+    // the focus goes on to the next widget, the page tabs; here too.
+    if (!form->FocusedControl())
+      for (const auto& [pages, was] : pagesBefore)
+        if (pages->ActivePage() != was && pages->CanFocus() && pages->UserFocus()) break;
     return {};
   }
   if (kind == QLatin1String("shortcut")) {
@@ -289,6 +327,18 @@ QString applyOperation(const QJsonObject& op, FormMirror& mirror) {
   if (kind != QLatin1String("viewport") && (!control->Showing() || !control->EnabledInParents()))
     return QStringLiteral("O controle %1 não está disponível agora.").arg(controlName);
   return applyToControl(*form, *control, mirror, kind, op);
+}
+
+}  // namespace
+
+QString applyOperation(const QJsonObject& op, FormMirror& mirror) {
+  const QString refusal = applyToForm(op, mirror);
+  // As the desktop's view does once an event is over: a focus left out of sight by a page shown
+  // from code goes to the page in sight.
+  if (refusal.isEmpty())
+    if (TForm* form = mirror.find(op.value(QStringLiteral("form")).toString()))
+      keyboard::repairLostFocus(*form);
+  return refusal;
 }
 
 }  // namespace rqm::web

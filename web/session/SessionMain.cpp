@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
   if (QLocale::system().language() == QLocale::C)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
-  // The first line: {"operator": "...", "password": "..."}, kept in memory only, as the desktop
-  // frame keeps what its log-in dialog was given: the module's connection signs in with it.
+  // The first line: {"operator": "...", "password": "...", "callerAddress": "..."}, kept in memory
+  // only, as the desktop frame keeps what its log-in dialog was given: the module's connection
+  // signs in with it.
   const std::optional<rqm::web::LineChannel::Message> signIn = channel.read(30000);
   if (!signIn || signIn->oversized || signIn->malformed) {
     fail(channel, QStringLiteral("Sem a identificação do operador."));
@@ -82,6 +83,10 @@ int main(int argc, char** argv) {
   Ambiente::Settings a;
   a.operador = signIn->json.value(QStringLiteral("operator")).toString();
   a.senha = signIn->json.value(QStringLiteral("password")).toString();
+  // The module's connection passes it on as X-Real-IP (host/net), so that an application server
+  // which trusts this web host counts the module's sign-ins per browser, as it does the check's.
+  const QString browser = signIn->json.value(QStringLiteral("callerAddress")).toString();
+  if (!browser.isEmpty()) qputenv("RQM_CALLER_ADDRESS", browser.toUtf8());
   a.filiProc = parser.value(branch);
   a.moduFili = parser.value(branchMode) == QLatin1String("locked");
   a.webURL = parser.value(server);

@@ -123,8 +123,9 @@ async function settled() {
   }
 }
 
+// What a SELECT finds, the same over SQLite and Firebird: a row a line, tabs between columns.
 function database(sql) {
-  return execFileSync('sqlite3', [process.env.RQM_DEMO_DB, sql], { encoding: 'utf8' }).trim();
+  return execFileSync(process.env.RQM_WEB_QUERY, [process.env.RQM_DB_URL, sql], { encoding: 'utf8' }).trim();
 }
 
 // Tab (or Shift+Tab) until the model's focus is on `name`, as a person goes through the
@@ -258,6 +259,67 @@ test('Enter confirms: the list shows as the model paints it, and keys move throu
   await agreeWithModel('frmSoliSupri');
 });
 
+// The menus by keyboard, as the desktop's menu bar: Alt and a menu's letter open it, arrows go
+// through it, Escape closes it and leaves the bar lit, a second Escape gives the focus back; an
+// entry's letter chooses it. The Operação menu's Folha de Dados and Formulário change pages
+// where a browser window keeps Ctrl+PgUp and Ctrl+PgDown for itself.
+test("the menus are worked by keyboard: Alt and a letter, arrows, Escape, an entry's letter", async () => {
+  const screen = 'frmSoliSupri';
+  const menuFocus = async (name) => {
+    try {
+      await page.waitForFunction((n) => document.activeElement?.dataset.menu === n, { timeout: 5000 }, name);
+    } catch (e) {
+      const at = await page.evaluate(() => `${document.activeElement?.outerHTML.slice(0, 200)}`);
+      throw new Error(`the focus is not on the menu entry ${name} but on ${at}`);
+    }
+  };
+  const selected = (name) => page.waitForFunction((p) => document.querySelector(`[data-page="${p}"]`).getAttribute('aria-selected') === 'true', {}, name);
+  const openMenus = () => page.$$eval(`${form(screen)} .menu.open > button`, (b) => b.map((e) => e.dataset.menu));
+  assert.equal((await modelState(screen)).controls.pgcPadrao.activePage, 'tshFormulario');
+  const focusBefore = (await modelState(screen)).focus;
+  const heard = await page.evaluate(() => window.sessionMessages.length);
+  assert.equal(await page.$eval(`${form(screen)} [data-menu="mnuOperacao"] u`, (u) => u.textContent), 'O', 'the letter is marked');
+  await shortCut('KeyO', 'Alt');
+  await menuFocus('mnuFolhaDados');
+  assert.deepEqual(await openMenus(), ['mnuOperacao']);
+  await page.keyboard.press('ArrowDown');
+  await menuFocus('mnuFormulario');
+  await page.keyboard.press('ArrowUp');
+  await menuFocus('mnuFolhaDados');
+  await page.keyboard.press('ArrowRight');
+  await menuFocus('mnuIncluir');
+  assert.deepEqual(await openMenus(), ['mnuManutencao']);
+  await page.keyboard.press('Escape');
+  await menuFocus('mnuManutencao');
+  assert.deepEqual(await openMenus(), [], 'Escape left a menu open');
+  await page.keyboard.press('ArrowLeft');
+  await menuFocus('mnuOperacao');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.activeElement?.closest('.menubar'));
+  assert.equal(await page.evaluate(() => window.sessionMessages.length), heard, 'working the menu sent something');
+  assert.equal((await modelState(screen)).focus, focusBefore, 'the menu moved the model\'s focus');
+  await agreeWithModel(screen);
+  // Alt+O and an entry's letter: D, Dados Adicionais, where the focus goes along into the page
+  // as on the desktop (on its first control that may take it, else on the tabs); F and O, the
+  // list and the form page again.
+  const fromMenu = async (letter, pageName) => {
+    await shortCut('KeyO', 'Alt');
+    await menuFocus('mnuFolhaDados');
+    await page.keyboard.press(letter);
+    await selected(pageName);
+    await settled();
+    const model = await modelState(screen);
+    assert.equal(model.controls.pgcPadrao.activePage, pageName);
+    assert.ok(model.focus, `no focus after ${letter} (before: ${focusBefore})`);
+    const inSight = await page.$eval(`${form(screen)} [data-control="${model.focus}"]`, (e) => e.offsetParent !== null);
+    assert.ok(inSight, `the focus is on ${model.focus}, out of sight`);
+    await agreeWithModel(screen);
+  };
+  await fromMenu('KeyD', 'tshDadosAdic');
+  await fromMenu('KeyF', 'tshFolhaDados');
+  await fromMenu('KeyO', 'tshFormulario');
+});
+
 test('a request with two lines is made, changed, noticed, found again and a line deleted, checked in the database', async () => {
   const before = Number(database('SELECT COUNT(*) FROM SOLISUPRI'));
   const screen = 'frmSoliSupri';
@@ -333,7 +395,8 @@ test('a request with two lines is made, changed, noticed, found again and a line
   assert.equal(await page.$('.dialog'), null, 'a message came up');
   assert.equal(Number(database('SELECT COUNT(*) FROM SOLISUPRI')), before + 1);
   const number = database('SELECT MAX(NRSOLISUPRI) FROM SOLISUPRI');
-  const lines = () => database(`SELECT GROUP_CONCAT(CAST(QTPRODSOLISUP AS INTEGER) || ' x ' || CAST(VRITEMSOLISUP AS INTEGER), '; ') FROM (SELECT * FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = '${number}' ORDER BY CDPRODSOLISUP)`);
+  const lines = () => database(`SELECT CAST(QTPRODSOLISUP AS INTEGER), CAST(VRITEMSOLISUP AS INTEGER) FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = '${number}' ORDER BY CDPRODSOLISUP`)
+    .split('\n').filter((row) => row).map((row) => row.replace('\t', ' x ')).join('; ');
   assert.equal(lines(), '2 x 120; 3 x 100');
   assert.equal((await modelState(screen)).controls.dbeNmSol.text, number);
   await agreeWithModel(screen);
