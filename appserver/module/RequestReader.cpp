@@ -45,10 +45,6 @@ QString placeholders(qsizetype count) {
   return marks.join(QLatin1Char(','));
 }
 
-}  // namespace
-
-namespace {
-
 // The names of the small reference tables, read once per code and call (CodeNames) instead of
 // being looked up again for every row; the large tables (suppliers, clients) stay joined.
 struct LookedUpName {
