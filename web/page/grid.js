@@ -74,12 +74,16 @@ export class GridView {
     const parts = [];
     const top = s.titles ? s.top : 0;
     const rowsShown = Math.max(0, Math.min(s.count, s.rowCount - s.first));
+    // What a drawing handler writes past the last column does not show, as on the desktop: the
+    // grid's own colour stands there.
+    const canvas = box('op', 0, 0, s.right, this.element.clientHeight);
+    const drawn = [];
     for (const op of s.ops) {
       const [l, t, rr, b] = op.r ?? [0, 0, 0, 0];
       if (op.k === 'fill') {
         const e = box('op', l, t, rr - l, b - t);
         e.style.background = op.c;
-        parts.push(e);
+        drawn.push(e);
       } else if (op.k === 'text' && op.a) {
         // Against the cell's edges, with the margin a left-aligned text keeps at its left,
         // clipped to the rectangle the text was given (a free text: to its cell).
@@ -93,13 +97,13 @@ export class GridView {
         e.style.textAlign = op.a;
         Object.assign(e.style, fontCss(op.f));
         clip.append(e);
-        parts.push(clip);
+        drawn.push(clip);
       } else if (op.k === 'text') {
         const e = op.free ? box('op', op.x, op.y) : box('op', op.x, t, rr - op.x, b - t);
         e.textContent = op.t;
         if (!op.free) e.style.lineHeight = `${b - t}px`;
         Object.assign(e.style, fontCss(op.f));
-        parts.push(e);
+        drawn.push(e);
       } else if (op.k === 'image') {
         const url = this.view.imageOf(op.t);
         if (url) {
@@ -108,10 +112,12 @@ export class GridView {
           img.className = 'op image';
           img.style.left = `${op.x}px`;
           img.style.top = `${op.y}px`;
-          parts.push(img);
+          drawn.push(img);
         }
       }
     }
+    canvas.append(...drawn);
+    parts.push(canvas);
     // Lines between the cells of the rows shown.
     const bottom = top + rowsShown * s.rowHeight;
     for (const c of s.columns) {

@@ -1,5 +1,5 @@
 // A form's main menu in the page, worked by mouse or by keyboard as the desktop's menu bar is:
-// Alt and a menu's marked letter open that menu, the arrows go through its entries (Left and
+// Alt alone lights the bar, Alt and a menu's marked letter open that menu, the arrows go through its entries (Left and
 // Right to the next menu), Enter, Space or an entry's marked letter choose it, Escape closes the
 // menu and leaves the bar lit, a second Escape gives the focus back. Choosing an entry is the
 // model's (`menu`); which entries there are, their captions, letters and whether they may be
@@ -96,6 +96,15 @@ export class MenuBar {
   usable(name) {
     const s = this.states[name];
     return !!s && s.enabled !== false && s.visible !== false;
+  }
+
+  // Alt pressed and let go alone: the bar is lit on its first menu, as on the desktop.
+  light() {
+    const first = this.tops.find((t) => this.usable(t.name));
+    if (!first) return false;
+    this.closeAll();
+    first.button.focus();
+    return true;
   }
 
   isOpen() { return this.tops.some((t) => t.menu.classList.contains('open')); }

@@ -80,6 +80,13 @@ export class FormView {
       else if (c.area && c.kind !== 'page') this.layout(c.area, children.get(c.name) ?? []);
     }
     root.addEventListener('keydown', (event) => this.formKey(event));
+    // Alt pressed and let go with no other key between lights the menu bar.
+    root.addEventListener('keydown', (event) => { this.altAlone = event.key === 'Alt' && !event.ctrlKey && !event.shiftKey && !event.metaKey; }, true);
+    root.addEventListener('keyup', (event) => {
+      if (event.key === 'Alt' && this.altAlone && this.menuBar?.light()) event.preventDefault();
+      this.altAlone = false;
+    });
+    root.addEventListener('mousedown', () => { this.altAlone = false; }, true);
     this.element = root;
     if (this.modal) {
       this.shade = el('div', 'modal-shade');

@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
-import puppeteer from 'puppeteer-core';
+import { launch, recordSessionMessages } from './support.mjs';
 
 const url = process.env.RQM_WEB_URL;
 const shots = process.env.RQM_SCREENSHOT_DIR;
@@ -13,38 +13,11 @@ let browser;
 let page;
 
 before(async () => {
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({
-    executablePath: process.env.RQM_CHROMIUM,
-    headless: true,
-    args,
-    userDataDir: process.env.RQM_BROWSER_PROFILE,
-  });
+  browser = await launch({ profile: process.env.RQM_BROWSER_PROFILE });
   page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   // Every message the session sends is kept, to compare the page with the model's state.
-  await page.evaluateOnNewDocument(() => {
-    window.sessionMessages = [];
-    window.unanswered = new Set();
-    const Native = window.WebSocket;
-    window.WebSocket = class extends Native {
-      constructor(...a) {
-        super(...a);
-        this.addEventListener('message', (e) => {
-          const m = JSON.parse(e.data);
-          window.sessionMessages.push(m);
-          if (m.type === 'done' || m.type === 'refused') window.unanswered.delete(m.seq);
-        });
-      }
-      send(data) {
-        window.unanswered.add(JSON.parse(data).seq);
-        super.send(data);
-      }
-    };
-  });
-  page.on('pageerror', (e) => { throw e; });
+  await recordSessionMessages(page);
 });
 
 after(async () => { await browser?.close(); });
@@ -293,6 +266,16 @@ test("the menus are worked by keyboard: Alt and a letter, arrows, Escape, an ent
   await menuFocus('mnuManutencao');
   assert.deepEqual(await openMenus(), [], 'Escape left a menu open');
   await page.keyboard.press('ArrowLeft');
+  await menuFocus('mnuOperacao');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.activeElement?.closest('.menubar'));
+  // Alt alone lights the bar; Down opens the lit menu; Escape twice gives the focus back.
+  await page.keyboard.press('Alt');
+  await menuFocus('mnuOperacao');
+  assert.deepEqual(await openMenus(), []);
+  await page.keyboard.press('ArrowDown');
+  await menuFocus('mnuFolhaDados');
+  await page.keyboard.press('Escape');
   await menuFocus('mnuOperacao');
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => !document.activeElement?.closest('.menubar'));

@@ -1,7 +1,6 @@
-// What the browser tests of the combo boxes and of the windowed browser share: Debian's
-// Chromium started through puppeteer-core with a fresh profile, and every message the session
-// sends kept in the page (window.sessionMessages), with the operations still unanswered
-// (window.unanswered).
+// What the browser tests share: Debian's Chromium started through puppeteer-core with a fresh
+// profile, and every message the session sends kept in the page (window.sessionMessages), with
+// the operations still unanswered (window.unanswered).
 import puppeteer from 'puppeteer-core';
 
 const QUIET = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',

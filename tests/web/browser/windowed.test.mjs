@@ -2,7 +2,7 @@
 // xdotool as a keyboard sends them, not through the DevTools protocol: which of the desktop's
 // page keys an ordinary browser window gives the page. Chromium keeps Ctrl+PgDown and Ctrl+PgUp
 // (as Ctrl+Tab) to switch its own tabs; the menu's letters, which the desktop has as well, change
-// the pages there.
+// the pages there, and Alt alone lights the menu bar.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -71,6 +71,11 @@ test("in a browser window Ctrl+PgUp and Ctrl+PgDown stay the browser's, and the 
   const version = await browser.version();
   assert.equal(afterCtrlPgUp, 'tshFormulario', `${version} gave Ctrl+PgUp to the page`);
   assert.equal(afterCtrlPgDown, 'tshFormulario', `${version} gave Ctrl+PgDown to the page`);
+  // Alt alone lights the menu bar (the browser leaves it to the page), Escape gives it back.
+  xkeys('alt');
+  await page.waitForFunction(() => document.activeElement?.dataset.menu === 'mnuOperacao', { timeout: 5000 });
+  xkeys('Escape');
+  await page.waitForFunction(() => !document.activeElement?.closest('.menubar'), { timeout: 5000 });
   // Alt+O, F and Alt+O, O: Folha de Dados and Formulário from the Operação menu.
   xkeys('alt+o', 'f');
   await pageBecomes('tshFolhaDados');
