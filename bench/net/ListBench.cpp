@@ -393,9 +393,9 @@ int main(int argc, char** argv) {
   for (const auto& [what, v] : ms)
     std::printf("  %-38s %8.1f ms\n", what.c_str(), median(v));
   const double ours = median(ms["end to end, this"]);
+  std::printf("  end to end: %.0f ms (goal: under 1,000 ms)\n", ours);
   if (nginx.process)
-    std::printf("  end to end / nginx: %.2fx (goal: under 1 s)\n",
-                ours / median(ms["nginx, the same bytes"]));
+    std::printf("  end to end / nginx: %.2fx\n", ours / median(ms["nginx, the same bytes"]));
   if (servers.size() > 1)
     std::printf("  end to end this/other: %.2fx\n", ours / median(ms["end to end, other"]));
   std::printf("  SELECT now/before: %.2fx\n",
