@@ -16,16 +16,6 @@ const QString kSituation = QStringLiteral("IDSITUSOLISUP");
 const QString kRaiser = QStringLiteral("CDOPERSOLI");
 const QString kSupplier = QStringLiteral("CDFORNBENEF");
 
-QVariant valueOf(const RecordPacket& packet, const Row& row, const QString& name) {
-  const int index = packet.fieldIndex(name);
-  if (index < 0 || !row.isValid()) return {};
-  return row.value(packet.fields, index);
-}
-
-QString textOf(const RecordPacket& packet, const Row& row, const QString& name) {
-  return valueOf(packet, row, name).toString();
-}
-
 bool sameValue(TFieldType type, const QVariant& a, const QVariant& b) {
   switch (type) {
     case TFieldType::ftString:
@@ -44,32 +34,27 @@ bool sameValue(TFieldType type, const QVariant& a, const QVariant& b) {
   return false;
 }
 
-void checkFields(const RecordPacket& delta, const QList<StoredColumn>& columns,
-                 const QStringList& required, const QString& what) {
+// Finds the field of each stored column in `delta` and checks that the packet is a change log
+// with the `required` fields, each field of its column's type.
+QHash<QString, int> checkFields(const RecordPacket& delta, const QList<StoredColumn>& columns,
+                                const QStringList& required, const QString& what) {
   if (!delta.isDelta)
     throw Refusal(QStringLiteral("O pacote de %1 não é um registro de alterações.").arg(what));
+  QHash<QString, int> fields;
+  for (const StoredColumn& column : columns)
+    fields.insert(column.name, delta.fieldIndex(column.name));
   for (const QString& name : required)
-    if (delta.fieldIndex(name) < 0)
+    if (fields.value(name, -1) < 0)
       throw Refusal(QStringLiteral("O pacote de %1 não traz o campo %2.").arg(what, name));
   for (const StoredColumn& column : columns) {
-    const int index = delta.fieldIndex(column.name);
+    const int index = fields.value(column.name);
     if (index >= 0 && delta.fields[index].type != column.type)
       throw Refusal(QStringLiteral("O campo %1 do pacote de %2 tem o tipo %3; esperado %4.")
                         .arg(column.name, what,
                              QString::fromLatin1(fieldTypeName(delta.fields[index].type)),
                              QString::fromLatin1(fieldTypeName(column.type))));
   }
-}
-
-void checkWidths(const RecordPacket& delta, const Row& values, const QList<StoredColumn>& columns) {
-  for (const StoredColumn& column : columns) {
-    if (column.type != TFieldType::ftString) continue;
-    const QString text = valueOf(delta, values, column.name).toString();
-    if (characterCount(text) > column.width)
-      throw Refusal(QStringLiteral("O valor do campo %1 tem mais de %2 caracteres.")
-                        .arg(column.name)
-                        .arg(column.width));
-  }
+  return fields;
 }
 
 void checkRowShape(const DeltaRow& row) {
@@ -97,19 +82,66 @@ constexpr Reference kReferences[] = {
     {"CDPRODSOLISUP", "PRODUTO", "CDPRODUTO", "produto"},
 };
 
-const Reference* referenceOf(const QString& column) {
-  for (const Reference& reference : kReferences)
-    if (column == QLatin1String(reference.column)) return &reference;
+// A reference column with the statement that finds the row it names, made once.
+struct ReferenceCheck {
+  QString column;
+  QString select;
+  QString what;
+};
+
+const ReferenceCheck* referenceOf(const QString& column) {
+  static const QList<ReferenceCheck> checks = [] {
+    QList<ReferenceCheck> made;
+    for (const Reference& reference : kReferences)
+      made.append({QLatin1String(reference.column),
+                   QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                       .arg(QLatin1String(reference.table), QLatin1String(reference.key)),
+                   QString::fromUtf8(reference.what)});
+    return made;
+  }();
+  for (const ReferenceCheck& check : checks)
+    if (column == check.column) return &check;
   return nullptr;
+}
+
+// Whether a new request stores the column: what the client gives and what the server sets.
+bool storedOnInsert(const StoredColumn& column) {
+  return column.name == kBranch || column.name == kNumber || column.name == kSituation ||
+         column.name == kRaiser || column.name == QLatin1String("DTSOLISUPRI") ||
+         column.role == ColumnRole::Client;
+}
+
+// The first text column of `columns` whose value in `row` is longer than the column, or null.
+const StoredColumn* tooWide(const RecordPacket& delta, const Row& row,
+                            const QList<StoredColumn>& columns, const QHash<QString, int>& fields) {
+  if (!row.isValid()) return nullptr;
+  for (const StoredColumn& column : columns) {
+    if (column.type != TFieldType::ftString) continue;
+    const int index = fields.value(column.name, -1);
+    if (index < 0) continue;
+    if (characterCount(row.value(delta.fields, index).toString()) > column.width) return &column;
+  }
+  return nullptr;
+}
+
+// Whether every value of every changed row of `delta` fits its column.
+bool fitsEverywhere(const RecordPacket& delta, const QList<StoredColumn>& columns,
+                    const QHash<QString, int>& fields) {
+  for (const DeltaRow& row : delta.changes)
+    if (row.state != TRowState::Unchanged && (tooWide(delta, row.values, columns, fields) ||
+                                              tooWide(delta, row.original, columns, fields)))
+      return false;
+  return true;
 }
 
 }  // namespace
 
-DeltaApplier::DeltaApplier(Sql& sql, RequestNumbers& numbers, QString operatorCode, QDateTime now)
+DeltaApplier::DeltaApplier(Sql& sql, RequestNumbers& numbers, QString operatorCode,
+                           QVariant requestDate)
     : sql_(sql),
       numbers_(numbers),
       operator_(std::move(operatorCode)),
-      now_(std::move(now)),
+      requestDate_(std::move(requestDate)),
       uncaughtAtStart_(std::uncaught_exceptions()) {}
 
 DeltaApplier::~DeltaApplier() {
@@ -118,17 +150,73 @@ DeltaApplier::~DeltaApplier() {
     numbers_.giveBack(sql_, key.branch, key.number.toLongLong());
 }
 
-void DeltaApplier::checkRequestDelta(const RecordPacket& delta) {
-  checkFields(delta, requestColumns(), {kBranch, kNumber}, QStringLiteral("solicitações"));
+ConfirmDeltas::ConfirmDeltas(const RecordPacket* requests, const RecordPacket* items)
+    : requests_(requests), items_(items) {
+  if (requests)
+    requestFields_ = checkFields(*requests, requestColumns(), {kBranch, kNumber},
+                                 QStringLiteral("solicitações"));
+  if (items)
+    itemFields_ =
+        checkFields(*items, itemColumns(), {kBranch, kNumber, kProduct}, QStringLiteral("itens"));
+  // Widths are checked row by row as the deltas are applied, so that of two faults the first
+  // refuses; where none is too wide that is known now.
+  allFit_ = (!requests || fitsEverywhere(*requests, requestColumns(), requestFields_)) &&
+            (!items || fitsEverywhere(*items, itemColumns(), itemFields_));
 }
 
-void DeltaApplier::checkItemDelta(const RecordPacket& delta) {
-  checkFields(delta, itemColumns(), {kBranch, kNumber, kProduct}, QStringLiteral("itens"));
+int ConfirmDeltas::fieldOf(const RecordPacket& delta, const QString& column) const {
+  const QHash<QString, int>& fields = &delta == requests_ ? requestFields_ : itemFields_;
+  const auto found = fields.constFind(column);
+  return found != fields.constEnd() ? *found : delta.fieldIndex(column);
 }
 
-QString DeltaApplier::apply(const RecordPacket* requests, const RecordPacket* items) {
-  if (requests) checkRequestDelta(*requests);
-  if (items) checkItemDelta(*items);
+QVariant DeltaApplier::valueOf(const RecordPacket& delta, const Row& row,
+                               const QString& column) const {
+  const int index = fieldOf(delta, column);
+  if (index < 0 || !row.isValid()) return {};
+  return row.value(delta.fields, index);
+}
+
+QString DeltaApplier::textOf(const RecordPacket& delta, const Row& row,
+                             const QString& column) const {
+  return valueOf(delta, row, column).toString();
+}
+
+void DeltaApplier::checkWidths(const RecordPacket& delta, const Row& values,
+                               const QList<StoredColumn>& columns) const {
+  if (deltas_->allFit()) return;
+  const bool requests = &delta == deltas_->requests();
+  if (const StoredColumn* column = tooWide(delta, values, columns, deltas_->fieldsOf(requests)))
+    throw Refusal(QStringLiteral("O valor do campo %1 tem mais de %2 caracteres.")
+                      .arg(column->name)
+                      .arg(column->width));
+}
+
+void ConfirmDeltas::bindInserts(const Sql& sql) {
+  // What the client gives of each inserted row, as bound: the rest is the server's, known only
+  // under the lock (the number) or given in any case (the branch, the situation...).
+  const auto bind = [&](const RecordPacket& delta, const QList<StoredColumn>& columns,
+                        const QHash<QString, int>& fields, bool clientOnly) {
+    for (const DeltaRow& row : delta.changes) {
+      if (row.state != TRowState::Inserted || !row.values.isValid()) continue;
+      QVariantList bound(columns.size());
+      for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (clientOnly && columns[i].role != ColumnRole::Client) continue;
+        const int index = fields.value(columns[i].name, -1);
+        bound[i] = sql.bindable(columns[i].type,
+                                index < 0 ? QVariant() : row.values.value(delta.fields, index));
+      }
+      boundForInsert_.insert(&row, bound);
+    }
+  };
+  if (requests_) bind(*requests_, requestColumns(), requestFields_, true);
+  if (items_) bind(*items_, itemColumns(), itemFields_, false);
+}
+
+QString DeltaApplier::apply(const ConfirmDeltas& deltas) {
+  deltas_ = &deltas;
+  const RecordPacket* const requests = deltas.requests();
+  const RecordPacket* const items = deltas.items();
   // Deleted requests go last, so that line changes of the same call still find their request.
   if (requests)
     for (const DeltaRow& row : requests->changes)
@@ -148,7 +236,7 @@ void DeltaApplier::applyRequest(const RecordPacket& delta, const DeltaRow& row, 
   checkRowShape(row);
   if (row.original.isValid()) checkWidths(delta, row.original, requestColumns());
   if (row.state == TRowState::Inserted) {
-    const RequestKey key = insertRequest(delta, row.values);
+    const RequestKey key = insertRequest(delta, row);
     if (firstKey_.isEmpty()) firstKey_ = key.text();
     return;
   }
@@ -174,7 +262,7 @@ void DeltaApplier::applyRequest(const RecordPacket& delta, const DeltaRow& row, 
   QStringList changed;
   QVariantList values;
   for (const StoredColumn& column : requestColumns()) {
-    const int index = delta.fieldIndex(column.name);
+    const int index = fieldOf(delta, column.name);
     if (index < 0) continue;
     const QVariant before = row.original.value(delta.fields, index);
     const QVariant after = row.values.value(delta.fields, index);
@@ -191,7 +279,9 @@ void DeltaApplier::applyRequest(const RecordPacket& delta, const DeltaRow& row, 
   requestCache_.remove(key.text());
 }
 
-DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta, const Row& values) {
+DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta,
+                                                     const DeltaRow& row) {
+  const Row& values = row.values;
   checkWidths(delta, values, requestColumns());
   const QString branch = textOf(delta, values, kBranch);
   if (branch.isEmpty())
@@ -221,28 +311,34 @@ DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta, 
   checkReferences(delta, DeltaRow{TRowState::Inserted, values, {}}, false);
   checkReference(kRaiser, operator_);
   const RequestKey key{branch, nextNumber(branch)};
-  QStringList names;
+  static const QString insert = [] {
+    QStringList names;
+    for (const StoredColumn& column : requestColumns())
+      if (storedOnInsert(column)) names.append(column.name);
+    return requestStatements().insert(names);
+  }();
+  const QVariantList* given = deltas_->boundForInsert(&row);
   QVariantList bound;
-  for (const StoredColumn& column : requestColumns()) {
-    QVariant value;
-    if (column.name == kBranch)
-      value = key.branch;
+  bound.reserve(requestColumns().size());
+  for (qsizetype i = 0; i < requestColumns().size(); ++i) {
+    const StoredColumn& column = requestColumns()[i];
+    if (!storedOnInsert(column)) continue;
+    if (given && column.role == ColumnRole::Client)
+      bound.append(given->at(i));
+    else if (column.name == kBranch)
+      bound.append(key.branch);
     else if (column.name == kNumber)
-      value = key.number;
+      bound.append(key.number);
     else if (column.name == kSituation)
-      value = QStringLiteral("P");
+      bound.append(QStringLiteral("P"));
     else if (column.name == kRaiser)
-      value = operator_;
+      bound.append(sql_.bindable(column.type, operator_));
     else if (column.name == QLatin1String("DTSOLISUPRI"))
-      value = now_;
-    else if (column.role == ColumnRole::Client)
-      value = valueOf(delta, values, column.name);
+      bound.append(requestDate_);
     else
-      continue;
-    names.append(column.name);
-    bound.append(sql_.bindable(column.type, value));
+      bound.append(sql_.bindable(column.type, valueOf(delta, values, column.name)));
   }
-  sql_.run(requestStatements().insert(names), bound);
+  sql_.run(insert, bound);
   newRequests_.append(key);
   return key;
 }
@@ -254,7 +350,7 @@ QString DeltaApplier::nextNumber(const QString& branch) {
       throw Refusal(
           QStringLiteral("Os números de solicitação da filial %1 se esgotaram.").arg(branch));
     // Numbers stored by other means (imported data) are skipped, never given twice.
-    if (!loadRequest({branch, number})) {
+    if (!requestExists({branch, number})) {
       numbersTaken_.append({branch, number});
       return number;
     }
@@ -290,21 +386,25 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
   if (row.state == TRowState::Inserted) {
     checkWidths(delta, row.values, itemColumns());
     if (product.isEmpty()) throw Refusal(QStringLiteral("Uma linha de item não traz o produto."));
-    if (loadItem(key, product))
+    if (itemExists(key, product))
       throw Refusal(QStringLiteral("O produto %1 já consta da solicitação %2/%3.")
                         .arg(product, key.branch, key.number));
-    QStringList names;
+    static const QString insert = itemStatements().insert(namesOf(itemColumns()));
+    const QVariantList* given = deltas_->boundForInsert(&row);
     QVariantList bound;
-    for (const StoredColumn& column : itemColumns()) {
-      names.append(column.name);
+    bound.reserve(itemColumns().size());
+    for (qsizetype i = 0; i < itemColumns().size(); ++i) {
+      const StoredColumn& column = itemColumns()[i];
       if (column.name == kBranch)
         bound.append(key.branch);
       else if (column.name == kNumber)
         bound.append(key.number);
+      else if (given)
+        bound.append(given->at(i));
       else
         bound.append(sql_.bindable(column.type, valueOf(delta, row.values, column.name)));
     }
-    sql_.run(itemStatements().insert(names), bound);
+    sql_.run(insert, bound);
     return;
   }
 
@@ -321,13 +421,13 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
     throw Refusal(QStringLiteral("%1 não pode mudar de solicitação.").arg(what));
   const QString newProduct = textOf(delta, row.values, kProduct);
   if (newProduct.isEmpty()) throw Refusal(QStringLiteral("Uma linha de item não traz o produto."));
-  if (newProduct != product && loadItem(key, newProduct))
+  if (newProduct != product && itemExists(key, newProduct))
     throw Refusal(QStringLiteral("O produto %1 já consta da solicitação %2/%3.")
                       .arg(newProduct, key.branch, key.number));
   QStringList changed;
   QVariantList values;
   for (const StoredColumn& column : itemColumns()) {
-    const int index = delta.fieldIndex(column.name);
+    const int index = fieldOf(delta, column.name);
     if (index < 0 || column.name == kBranch || column.name == kNumber) continue;
     const QVariant after = row.values.value(delta.fields, index);
     if (sameValue(column.type, row.original.value(delta.fields, index), after)) continue;
@@ -337,6 +437,16 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
   if (changed.isEmpty()) return;
   values << key.branch << key.number << product;
   sql_.run(itemStatements().updateByKey(changed), values);
+}
+
+bool DeltaApplier::requestExists(const RequestKey& key) {
+  static const QString select = requestStatements().selectByKey({kBranch});
+  return sql_.run(select, {key.branch, key.number}).next();
+}
+
+bool DeltaApplier::itemExists(const RequestKey& key, const QString& product) {
+  static const QString select = itemStatements().selectByKey({kBranch});
+  return sql_.run(select, {key.branch, key.number, product}).next();
 }
 
 std::optional<DeltaApplier::Stored> DeltaApplier::loadRequest(const RequestKey& key) {
@@ -388,7 +498,7 @@ void DeltaApplier::checkReferences(const RecordPacket& delta, const DeltaRow& ro
     // new request is the caller, checked when it is inserted.
     if (!referenceOf(column.name) || (items && column.name != kProduct) || column.name == kRaiser)
       continue;
-    const int index = delta.fieldIndex(column.name);
+    const int index = fieldOf(delta, column.name);
     if (index < 0) continue;
     const QString code = row.values.text(delta.fields, index);
     if (code.isEmpty()) continue;
@@ -399,15 +509,13 @@ void DeltaApplier::checkReferences(const RecordPacket& delta, const DeltaRow& ro
 }
 
 void DeltaApplier::checkReference(const QString& column, const QString& code) {
-  const Reference* reference = referenceOf(column);
+  const ReferenceCheck* reference = referenceOf(column);
+  if (!reference) return;
   const QString known = column + QLatin1Char('\n') + code;
-  if (!reference || knownReferences_.contains(known)) return;
-  if (!sql_.run(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
-                    .arg(QLatin1String(reference->table), QLatin1String(reference->key)),
-                {code})
-           .next())
+  if (knownReferences_.contains(known)) return;
+  if (!sql_.run(reference->select, {code}).next())
     throw Refusal(QStringLiteral("Campo %1: o código \"%2\" não está cadastrado (%3).")
-                      .arg(column, code, QString::fromUtf8(reference->what)));
+                      .arg(column, code, reference->what));
   knownReferences_.insert(known);
 }
 
@@ -426,7 +534,7 @@ void DeltaApplier::checkUnchanged(const RecordPacket& delta, const Row& original
                                   const Stored& stored, const QList<StoredColumn>& columns,
                                   const QString& what) {
   for (const StoredColumn& column : columns) {
-    const int index = delta.fieldIndex(column.name);
+    const int index = fieldOf(delta, column.name);
     if (index < 0) continue;
     if (!sameValue(column.type, original.value(delta.fields, index), stored.value(column.name)))
       throw Refusal(

@@ -1,20 +1,46 @@
 #include "appserver/module/RequestNumbers.h"
 
+#include <optional>
+
 #include "appserver/rpc/Refusal.h"
 
 namespace rqm::appserver {
 
+namespace {
+
+void createRow(Sql& sql, const QString& branch) {
+  try {
+    sql.run(QStringLiteral("INSERT INTO SEQSOLISUPRI (CDFILISOLI, NRULTSOLI) VALUES (?, 0)"),
+            {branch});
+  } catch (const DatabaseFailure& failure) {
+    // Another transaction created the row first: start over, it now exists.
+    throw DatabaseFailure(QSqlError(failure.Message(), {}, QSqlError::TransactionError), true);
+  }
+}
+
+// SQLite: the update gives back the number it counted, one statement fewer under the writer's
+// lock. Null where the branch has no row yet.
+std::optional<qint64> countedUp(Sql& sql, const QString& branch, int count) {
+  static const QString bump = QStringLiteral(
+      "UPDATE SEQSOLISUPRI SET NRULTSOLI = NRULTSOLI + ? WHERE CDFILISOLI = ?"
+      " RETURNING NRULTSOLI");
+  Statement bumped = sql.run(bump, {count, branch});
+  if (!bumped.next()) return std::nullopt;
+  return bumped.value(0).toLongLong();
+}
+
+}  // namespace
+
 qint64 RequestNumbers::countUp(Sql& sql, const QString& branch, int count) {
+  if (sql.dialect() == db::Dialect::Sqlite) {
+    if (const std::optional<qint64> last = countedUp(sql, branch, count)) return *last;
+    createRow(sql, branch);
+    if (const std::optional<qint64> last = countedUp(sql, branch, count)) return *last;
+  }
   const QString bump =
       QStringLiteral("UPDATE SEQSOLISUPRI SET NRULTSOLI = NRULTSOLI + ? WHERE CDFILISOLI = ?");
   if (sql.run(bump, {count, branch}).numRowsAffected() == 0) {
-    try {
-      sql.run(QStringLiteral("INSERT INTO SEQSOLISUPRI (CDFILISOLI, NRULTSOLI) VALUES (?, 0)"),
-              {branch});
-    } catch (const DatabaseFailure& failure) {
-      // Another transaction created the row first: start over, it now exists.
-      throw DatabaseFailure(QSqlError(failure.Message(), {}, QSqlError::TransactionError), true);
-    }
+    createRow(sql, branch);
     sql.run(bump, {count, branch});
   }
   Statement last =

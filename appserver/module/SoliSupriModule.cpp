@@ -163,10 +163,13 @@ QByteArray applyDeltas(CallContext& context, const std::optional<RecordPacket>& 
                        const std::optional<RecordPacket>& items) {
   if (!requests && !items) return successValue(QJsonValue(QString()));
   requireOperator(context);
+  ConfirmDeltas deltas(requests ? &*requests : nullptr, items ? &*items : nullptr);
+  deltas.bindInserts(context.sql);
+  const QVariant requestDate =
+      context.sql.bindable(TFieldType::ftDateTime, context.options.clock());
   QString key;
   context.writeGroup.run(context.sql, [&](Sql& sql) {
-    DeltaApplier applier(sql, context.numbers, context.operatorCode, context.options.clock());
-    key = applier.apply(requests ? &*requests : nullptr, items ? &*items : nullptr);
+    key = DeltaApplier(sql, context.numbers, context.operatorCode, requestDate).apply(deltas);
   });
   return successValue(QJsonValue(key));
 }
@@ -193,10 +196,13 @@ Outcome keyedConfirm(CallContext& context, const QString& confirmKey,
   QString refusal;
   try {
     QByteArray answer;
+    ConfirmDeltas deltas(requests ? &*requests : nullptr, items ? &*items : nullptr);
+    deltas.bindInserts(context.sql);
+    const QVariant requestDate =
+        context.sql.bindable(TFieldType::ftDateTime, context.options.clock());
     context.writeGroup.run(context.sql, [&](Sql& sql) {
-      DeltaApplier applier(sql, context.numbers, context.operatorCode, context.options.clock());
-      answer = successValue(
-          QJsonValue(applier.apply(requests ? &*requests : nullptr, items ? &*items : nullptr)));
+      DeltaApplier applier(sql, context.numbers, context.operatorCode, requestDate);
+      answer = successValue(QJsonValue(applier.apply(deltas)));
       ConfirmKeys(sql, now).store(confirmKey, context.operatorCode, answer);
     });
     out += answer;

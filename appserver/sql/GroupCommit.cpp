@@ -16,7 +16,9 @@ void GroupCommit::run(Sql& sql, const Work& work) {
   {
     std::unique_lock lock(mutex_);
     waiting_.push_back(&me);
-    me.wake.wait(lock, [&] { return me.done || !leading_; });
+    // A caller taken into a group waits for its outcome, even once that group's leader has let
+    // the next group begin.
+    me.wake.wait(lock, [&] { return me.done || (!me.taken && !leading_); });
     if (!me.done) leading_ = true;
   }
   if (me.done)
@@ -31,18 +33,21 @@ size_t GroupCommit::waiting() {
   return waiting_.size();
 }
 
-void GroupCommit::commit(Sql& sql, Member& leader) {
+void GroupCommit::commit(Sql& own, Member& leader) {
   std::vector<Member*> group;
   std::exception_ptr lost;
   try {
+    Sql& sql = connection_ ? connection_() : own;
     sql.inTransaction([&] {
       // The group is whoever waits once the writer lock is held: those who came while the
       // previous group committed. A transaction tried again keeps its group.
       if (group.empty()) {
         std::lock_guard lock(mutex_);
         group.swap(waiting_);
-        for (Member* member : group)
+        for (Member* member : group) {
           member->waitedNs = member->queued.nsecsElapsed();
+          member->taken = true;
+        }
       }
       for (Member* member : group)
         runMember(sql, *member);
@@ -50,19 +55,23 @@ void GroupCommit::commit(Sql& sql, Member& leader) {
   } catch (...) {
     lost = std::current_exception();
   }
-  std::lock_guard lock(mutex_);
-  if (group.empty()) {
-    // The transaction did not begin: the leader alone fails, the others wait for the next.
-    std::erase(waiting_, &leader);
-    group.push_back(&leader);
+  {
+    std::lock_guard lock(mutex_);
+    if (group.empty()) {
+      // The transaction did not begin: the leader alone fails, the others wait for the next.
+      std::erase(waiting_, &leader);
+      group.push_back(&leader);
+    }
+    // The next group begins first; waking this one's callers is not on the writer's way.
+    leading_ = false;
+    if (!waiting_.empty()) waiting_.front()->wake.notify_one();
   }
+  std::lock_guard lock(mutex_);
   for (Member* member : group) {
     if (lost) member->failure = lost;
     member->done = true;
     member->wake.notify_one();
   }
-  leading_ = false;
-  if (!waiting_.empty()) waiting_.front()->wake.notify_one();
 }
 
 void GroupCommit::runMember(Sql& sql, Member& member) {

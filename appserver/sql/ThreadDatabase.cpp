@@ -30,7 +30,42 @@ thread_local ThreadConnections threadConnections;
 
 }  // namespace
 
-ThreadDatabase::ThreadDatabase(db::DatabaseUrl url) : url_(std::move(url)), id_(nextId_++) {}
+struct ThreadDatabase::SharedConnection {
+  SharedConnection(const db::DatabaseUrl& url, const QString& connectionName, WriterQueue& writer)
+      : name(connectionName),
+        db(db::openConnection(url, name)),
+        sql(std::make_unique<Sql>(db, url.dialect, &statements, &writer)) {}
+  ~SharedConnection() {
+    sql.reset();
+    statements.reset();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+  }
+  QString name;
+  QSqlDatabase db;
+  StatementCache statements;
+  std::unique_ptr<Sql> sql;
+};
+
+ThreadDatabase::ThreadDatabase(db::DatabaseUrl url) : url_(std::move(url)), id_(nextId_++) {
+  // Only where writers queue (SQLite): it is there that one connection writes every group.
+  if (url_.dialect == db::Dialect::Sqlite)
+    writeGroup_.useConnection([this]() -> Sql& { return groupConnection(); });
+}
+
+ThreadDatabase::~ThreadDatabase() = default;
+
+Sql& ThreadDatabase::groupConnection() {
+  // Only a group's leader asks, one at a time.
+  if (!groupConnection_)
+    groupConnection_ = std::make_unique<SharedConnection>(
+        url_, QStringLiteral("rqm-appserver-%1-groups").arg(id_), writer_);
+  // Statements built for many shapes of change would pile up; no statement runs between groups.
+  constexpr size_t kMaxCached = 200;
+  if (groupConnection_->statements.size() > kMaxCached) groupConnection_->statements.clear();
+  return *groupConnection_->sql;
+}
 
 QSqlDatabase& ThreadDatabase::connection() {
   auto found = threadConnections.open.find(id_);

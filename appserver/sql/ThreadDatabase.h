@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <atomic>
+#include <memory>
 
 #include "appserver/sql/GroupCommit.h"
 #include "appserver/sql/Sql.h"
@@ -15,6 +16,7 @@ namespace rqm::appserver {
 class ThreadDatabase {
  public:
   explicit ThreadDatabase(db::DatabaseUrl url);
+  ~ThreadDatabase();
   // The calling thread's connection, opened on first use; closed when the thread ends.
   QSqlDatabase& connection();
   // The prepared statements of the calling thread's connection.
@@ -23,13 +25,19 @@ class ThreadDatabase {
   // Taken by every writing transaction on SQLite before it begins: the server's writers queue
   // here, in the order they came, instead of retrying against the database's busy lock.
   WriterQueue& writer() { return writer_; }
-  // The confirms' writing transactions, committed in groups where writers queue.
+  // The confirms' writing transactions, committed in groups where writers queue, on a
+  // connection of their own.
   GroupCommit& writeGroup() { return writeGroup_; }
 
  private:
+  // A connection used by one thread at a time, not bound to any: the groups' writer.
+  struct SharedConnection;
+  Sql& groupConnection();
+
   db::DatabaseUrl url_;
   quint64 id_;
   WriterQueue writer_;
+  std::unique_ptr<SharedConnection> groupConnection_;
   GroupCommit writeGroup_;
   static std::atomic<quint64> nextId_;
 };

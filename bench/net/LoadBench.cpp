@@ -4,10 +4,12 @@
 //
 //   build/<preset>/bin/load_bench [--confirms N] [--idle N] [--slow N] [--seconds S]
 //                                 [--list N] [--compare <other rqm-appserver>] [--no-crowd]
-//                                 [--list-only]
+//                                 [--list-only] [--confirms-only [--rounds N]]
 //
 // With --compare, getItens, the confirms and the list run against both servers in turn, in the
-// same run (so that both see the same machine), and the ratios are printed.
+// same run (so that both see the same machine), and the ratios are printed. --confirms-only
+// measures only the confirms, 1 client then 8 in each of N rounds (5), and prints the median of
+// the rounds' ratios with the machine's load average before and after.
 #include <httplib.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -381,6 +383,7 @@ int main(int argc, char** argv) {
   const QString other = arg(args, "--compare", QString());
   const bool crowdPhase = !args.contains("--no-crowd");
   const bool listOnly = args.contains("--list-only");
+  const bool confirmsOnly = args.contains("--confirms-only");
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = files.rlim_max;
@@ -409,8 +412,48 @@ int main(int argc, char** argv) {
     return f;
   };
   for (int clients : {1, 8, 32, 256}) {
-    if (listOnly) break;
+    if (listOnly || confirmsOnly) break;
     both("getItens, 20 lines", clients, getItensBody);
+  }
+  if (confirmsOnly) {
+    // Rounds of 1 then 8 clients, alternating between the servers: on a shared machine the
+    // median of the rounds' ratios says more than any one measurement.
+    const int rounds = arg(args, "--rounds", "5").toInt();
+    const auto loadAverage = [] {
+      QFile file(QStringLiteral("/proc/loadavg"));
+      return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    };
+    std::printf("load average before: %s\n", loadAverage().constData());
+    std::vector<std::vector<double>> ratios(servers.size()), ones(servers.size()),
+        eights(servers.size());
+    for (int round = 0; round < rounds; ++round) {
+      const std::vector<Figures> f1 = both("ConfirmaSoli, 3 lines", 1, confirmBody);
+      const std::vector<Figures> f8 = both("ConfirmaSoli, 3 lines", 8, confirmBody);
+      for (size_t i = 0; i < servers.size(); ++i) {
+        ones[i].push_back(f1[i].perSecond);
+        eights[i].push_back(f8[i].perSecond);
+        ratios[i].push_back(f8[i].perSecond / f1[i].perSecond);
+      }
+    }
+    const auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    for (size_t i = 0; i < servers.size(); ++i) {
+      std::printf("%s: 8 clients against 1, median of %d rounds %.2fx (rounds:",
+                  qPrintable(servers[i].name), rounds, median(ratios[i]));
+      for (double r : ratios[i])
+        std::printf(" %.2f", r);
+      std::printf("); confirms/s median 1 client %.0f, 8 clients %.0f\n", median(ones[i]),
+                  median(eights[i]));
+    }
+    if (servers.size() == 2)
+      std::printf("this/other confirms/s, medians: 1 client %.2fx, 8 clients %.2fx\n",
+                  median(ones[0]) / median(ones[1]), median(eights[0]) / median(eights[1]));
+    std::printf("load average after: %s\n", loadAverage().constData());
+    for (Server& s : servers)
+      stopServer(s, "");
+    return 0;
   }
   std::vector<Figures> one;
   for (int clients : {1, 8, 32, 256}) {

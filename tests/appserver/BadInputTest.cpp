@@ -23,16 +23,21 @@ QByteArray call(const QString& method, const QJsonArray& params) {
       .toJson(QJsonDocument::Compact);
 }
 
-// An item delta inserting one line, with the fields given.
-QJsonObject itemDelta(FieldDefs fields, const QVariantList& values) {
+// An item delta inserting lines, with the fields given.
+QJsonObject itemDelta(FieldDefs fields, const QList<QVariantList>& lines) {
   RecordPacket delta;
   delta.fields = std::move(fields);
   delta.isDelta = true;
-  DeltaRow row;
-  row.state = TRowState::Inserted;
-  row.values = Row::fromValues(delta.fields, values);
-  delta.changes.append(row);
+  for (const QVariantList& values : lines) {
+    DeltaRow row;
+    row.state = TRowState::Inserted;
+    row.values = Row::fromValues(delta.fields, values);
+    delta.changes.append(row);
+  }
   return delta.toJsonObject();
+}
+QJsonObject itemDelta(FieldDefs fields, const QVariantList& values) {
+  return itemDelta(std::move(fields), QList<QVariantList>{values});
 }
 
 class BadInputTest : public ::testing::Test {
@@ -125,6 +130,13 @@ TEST_F(BadInputTest, InconsistentPacketsAndValuesAreFailureResults) {
       {"request does not exist",
        call("ConfirmaSoli", {QJsonValue::Null, itemDelta(appserver::itemFields(), missingRequest)}),
        "não existe"},
+      // Of two faulty lines the first refuses, whichever its fault.
+      {"line of no request, then a wide one",
+       call("SetItens", {itemDelta(wideBranch, QList<QVariantList>{missingRequest, wideLine})}),
+       "não existe"},
+      {"wide line, then one of no request",
+       call("SetItens", {itemDelta(wideBranch, QList<QVariantList>{wideLine, missingRequest})}),
+       "mais de 4"},
       {"line of no request",
        call("SetItens", {itemDelta(appserver::itemFields(),
                                    [&] {

@@ -29,6 +29,8 @@ struct Caller {
   bool refuses = false;
   std::string outcome;
   std::thread::id ranOn;
+  const Sql* ranWith = nullptr;
+  const Sql* own = nullptr;
 };
 
 class GroupCommitTest : public ::testing::Test {
@@ -50,9 +52,11 @@ class GroupCommitTest : public ::testing::Test {
 
   void run(Caller& caller) {
     Sql sql(database.connection(), database.dialect(), &database.statements(), &database.writer());
+    caller.own = &sql;
     try {
       database.writeGroup().run(sql, [&](Sql& groupSql) {
         caller.ranOn = std::this_thread::get_id();
+        caller.ranWith = &groupSql;
         insertRequest(groupSql, caller.number);
         if (caller.refuses) throw appserver::Refusal(QStringLiteral("recusada"));
       });
@@ -93,13 +97,18 @@ TEST_F(GroupCommitTest, ARefusedOrFailingCallerOfAGroupLeavesTheOthersStored) {
 }
 
 TEST_F(GroupCommitTest, CallersThatComeOneAfterAnotherEachCommitTheirOwn) {
+  std::vector<const Sql*> connections;
   for (const QString& number : {QStringLiteral("0000000911"), QStringLiteral("0000000912")}) {
     Caller caller{number};
     std::thread([&] { run(caller); }).join();
     EXPECT_EQ(caller.outcome, "ok");
     EXPECT_TRUE(stored(number));
+    connections.push_back(caller.ranWith);
+    EXPECT_NE(caller.ranWith, caller.own);
   }
   EXPECT_EQ(database.writeGroup().waiting(), 0u);
+  // Led from two threads, both written on the groups' one connection, which keeps its pages.
+  EXPECT_EQ(connections[0], connections[1]);
 }
 
 }  // namespace
