@@ -24,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -43,6 +42,8 @@
 #include "host/db/FirebirdStatements.h"
 #include "host/db/SqlConnection.h"
 #include "host/net/TNetConnection.h"
+#include "support/JoinedListStatement.h"
+#include "support/ServerProcess.h"
 
 namespace {
 
@@ -73,22 +74,7 @@ const char* const kColumns =
 // The list's statement before: every name joined, the visibility rule's two subqueries run
 // for every row. Binds the operator three times.
 QString selectBefore() {
-  return QStringLiteral(
-             "SELECT %1 FROM SOLISUPRI s"
-             " LEFT JOIN FILIAL fs ON fs.CDFILIAL = s.CDFILISOLI"
-             " LEFT JOIN FILIAL fa ON fa.CDFILIAL = s.CDFILAPROVSOLI"
-             " LEFT JOIN CENTCUST cc ON cc.CDCENTCUST = s.CDCENTCUST"
-             " LEFT JOIN TIPOSUPRI ts ON ts.CDTIPOSUPRI = s.CDTIPOSUPRI"
-             " LEFT JOIN OPERADOR op ON op.CDOPERADOR = s.CDOPERSOLI"
-             " LEFT JOIN FORNECEDOR fo ON fo.CDFORNECED = s.CDFORNBENEF"
-             " LEFT JOIN CLIENTE cl ON cl.CDCLIENTE = s.CDCLIENTE"
-             " WHERE (s.CDOPERSOLI = ?"
-             " OR EXISTS (SELECT 1 FROM OPERAPROVSUPRI ap"
-             " WHERE ap.CDFORNECED = s.CDFORNBENEF AND ap.CDGERENTEAPROV = ?)"
-             " OR EXISTS (SELECT 1 FROM OPERTIPOSUPRI ot"
-             " WHERE ot.CDTIPOSUPRI = s.CDTIPOSUPRI AND ot.CDOPERADOR = ?))"
-             " ORDER BY s.CDFILISOLI, s.NRSOLISUPRI")
-      .arg(QLatin1String(kColumns));
+  return rqm::testing::joinedListStatement(QLatin1String(kColumns));
 }
 
 // The list's statement now (appserver/module/RequestReader.cpp): the small tables' names are
@@ -176,16 +162,11 @@ bool startServer(Server& s, const QString& binary, const QString& url, const QSt
   s.process->start(binary, {"--database", url, "--port", "0", "--log-level", "warning",
                             "--mail-spool", spool, "--sign-ins-per-minute", "0"});
   QByteArray said;
-  const QRegularExpression listening(QStringLiteral("listening on [0-9.]+:(\\d+)"));
-  QRegularExpressionMatch match;
-  while (!(match = listening.match(QString::fromUtf8(said))).hasMatch() &&
-         s.process->waitForReadyRead(20000))
-    said += s.process->readAll();
-  if (!match.hasMatch()) {
+  s.port = rqm::testing::listeningPort(*s.process, 20000, &said);
+  if (s.port == 0) {
     std::fprintf(stderr, "%s did not start: %s\n", qPrintable(binary), said.constData());
     return false;
   }
-  s.port = match.captured(1).toInt();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include "appserver/module/PacketLayouts.h"
+#include "support/JoinedListStatement.h"
 #include "support/TestServer.h"
 
 namespace rqm::testing {
@@ -49,22 +50,9 @@ class ListQueryTest : public ::testing::Test {
   // by subqueries for every row.
   QStringList joined(const QString& op) {
     QSqlQuery query(server.db());
-    EXPECT_TRUE(query.prepare(
-        "SELECT s.CDFILISOLI, s.NRSOLISUPRI, fs.NMFILIAL, fa.NMFILIAL, cc.NMCENTCUST,"
-        " ts.NMTIPOSUPRI, op.NMOPERADOR, fo.NMFANTFORN, cl.NMFANTCLIE FROM SOLISUPRI s"
-        " LEFT JOIN FILIAL fs ON fs.CDFILIAL = s.CDFILISOLI"
-        " LEFT JOIN FILIAL fa ON fa.CDFILIAL = s.CDFILAPROVSOLI"
-        " LEFT JOIN CENTCUST cc ON cc.CDCENTCUST = s.CDCENTCUST"
-        " LEFT JOIN TIPOSUPRI ts ON ts.CDTIPOSUPRI = s.CDTIPOSUPRI"
-        " LEFT JOIN OPERADOR op ON op.CDOPERADOR = s.CDOPERSOLI"
-        " LEFT JOIN FORNECEDOR fo ON fo.CDFORNECED = s.CDFORNBENEF"
-        " LEFT JOIN CLIENTE cl ON cl.CDCLIENTE = s.CDCLIENTE"
-        " WHERE (s.CDOPERSOLI = ?"
-        " OR EXISTS (SELECT 1 FROM OPERAPROVSUPRI ap"
-        " WHERE ap.CDFORNECED = s.CDFORNBENEF AND ap.CDGERENTEAPROV = ?)"
-        " OR EXISTS (SELECT 1 FROM OPERTIPOSUPRI ot"
-        " WHERE ot.CDTIPOSUPRI = s.CDTIPOSUPRI AND ot.CDOPERADOR = ?))"
-        " ORDER BY s.CDFILISOLI, s.NRSOLISUPRI"));
+    EXPECT_TRUE(query.prepare(joinedListStatement(
+        "s.CDFILISOLI, s.NRSOLISUPRI, fs.NMFILIAL, fa.NMFILIAL, cc.NMCENTCUST, ts.NMTIPOSUPRI,"
+        " op.NMOPERADOR, fo.NMFANTFORN, cl.NMFANTCLIE")));
     for (int i = 0; i < 3; ++i)
       query.addBindValue(op);
     EXPECT_TRUE(query.exec());
