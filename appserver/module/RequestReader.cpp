@@ -2,7 +2,10 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <map>
+#include <memory>
 
+#include "appserver/module/CodeNames.h"
 #include "appserver/module/PacketLayouts.h"
 
 namespace rqm::appserver {
@@ -42,22 +45,118 @@ QString placeholders(qsizetype count) {
   return marks.join(QLatin1Char(','));
 }
 
+// The names of the small reference tables, read once per code and call (CodeNames) instead of
+// being looked up again for every row; the large tables (suppliers, clients) stay joined.
+struct LookedUpName {
+  const char* field;
+  const char* keyField;
+  const char* table;
+  const char* keyColumn;
+  const char* nameColumn;
+};
+constexpr LookedUpName kLookedUpNames[] = {
+    {"NMFILISOLI", "CDFILISOLI", "FILIAL", "CDFILIAL", "NMFILIAL"},
+    {"NMFILAPROVSOLI", "CDFILAPROVSOLI", "FILIAL", "CDFILIAL", "NMFILIAL"},
+    {"NMCENTCUST", "CDCENTCUST", "CENTCUST", "CDCENTCUST", "NMCENTCUST"},
+    {"NMTIPOSUPRI", "CDTIPOSUPRI", "TIPOSUPRI", "CDTIPOSUPRI", "NMTIPOSUPRI"},
+    {"NMOPERSOLI", "CDOPERSOLI", "OPERADOR", "CDOPERADOR", "NMOPERADOR"},
+};
+
+const LookedUpName* lookedUpName(const QString& field) {
+  for (const LookedUpName& name : kLookedUpNames)
+    if (field == QLatin1String(name.field)) return &name;
+  return nullptr;
+}
+
+// The list's select list: the request's columns and the joined names; the looked-up names
+// have no column (-1) and name the column of their code instead.
+struct ListSelect {
+  SelectList select;
+  QList<int> keyColumnOf;  // per field: the column of its code when looked up, else -1
+};
+ListSelect listSelectOf(const QList<PacketColumn>& layout) {
+  QList<PacketColumn> selected;
+  for (const PacketColumn& column : layout)
+    selected.append(lookedUpName(column.field.name) ? PacketColumn{column.field, {}} : column);
+  ListSelect list{selectListOf(selected), {}};
+  for (const PacketColumn& column : layout) {
+    const LookedUpName* name = lookedUpName(column.field.name);
+    int keyColumn = -1;
+    if (name) {
+      const int keyField = indexOfField(requestFields(), QLatin1String(name->keyField));
+      keyColumn = list.select.columnOf[keyField];
+    }
+    list.keyColumnOf.append(keyColumn);
+  }
+  return list;
+}
+
+// At most this many of an operator's supply types or approved suppliers are bound into the
+// list's statement; with more, the database looks them up for each row.
+constexpr qsizetype kMaxBoundRights = 200;
+
 }  // namespace
 
 void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
-  static const SelectList select = selectListOf(requestLayout());
-  QString statement = QStringLiteral(
-                          "SELECT %1 FROM SOLISUPRI s"
-                          " LEFT JOIN FILIAL fs ON fs.CDFILIAL = s.CDFILISOLI"
-                          " LEFT JOIN FILIAL fa ON fa.CDFILIAL = s.CDFILAPROVSOLI"
-                          " LEFT JOIN CENTCUST cc ON cc.CDCENTCUST = s.CDCENTCUST"
-                          " LEFT JOIN TIPOSUPRI ts ON ts.CDTIPOSUPRI = s.CDTIPOSUPRI"
-                          " LEFT JOIN OPERADOR op ON op.CDOPERADOR = s.CDOPERSOLI"
-                          " LEFT JOIN FORNECEDOR fo ON fo.CDFORNECED = s.CDFORNBENEF"
-                          " LEFT JOIN CLIENTE cl ON cl.CDCLIENTE = s.CDCLIENTE"
-                          " WHERE %2")
-                          .arg(select.columns, visibleToOperator());
-  QVariantList values{filter.operatorCode, filter.operatorCode, filter.operatorCode};
+  static const ListSelect looking = listSelectOf(requestLayout());
+  static const ListSelect joining{selectListOf(requestLayout()),
+                                  QList<int>(requestLayout().size(), -1)};
+  // A name is looked up while the list's rows are still being read: on Microsoft SQL Server
+  // (through ODBC, without several active result sets) the names stay joined.
+  const bool joinsNames = sql_.dialect() == db::Dialect::MsSql;
+  const ListSelect& list = joinsNames ? joining : looking;
+  // The operator's rights are read first, and the visibility rule compares each request with
+  // them as bound values: the same comparisons the rule's subqueries make, without two index
+  // searches per row.
+  const auto rights = [&](const char* statement) {
+    QStringList keys;
+    Statement rows = sql_.run(QLatin1String(statement), {filter.operatorCode});
+    while (rows.next() && keys.size() <= kMaxBoundRights)
+      keys.append(rows.value(0).toString());
+    return keys;
+  };
+  const QStringList types =
+      rights("SELECT ot.CDTIPOSUPRI FROM OPERTIPOSUPRI ot WHERE ot.CDOPERADOR = ?");
+  const QStringList suppliers =
+      rights("SELECT ap.CDFORNECED FROM OPERAPROVSUPRI ap WHERE ap.CDGERENTEAPROV = ?");
+  // On SQLite, without statistics, the planner would search the rule's two indexes and sort
+  // what they find; a scan in key order, as the subqueries made it take, costs less once many
+  // requests are visible. A unary plus keeps a column off its index there (and only there).
+  const QString unindexed = sql_.dialect() == db::Dialect::Sqlite ? QStringLiteral("+") : QString();
+  QString visible = unindexed + QStringLiteral("s.CDOPERSOLI = ?");
+  QVariantList values{filter.operatorCode};
+  const auto orVisibleBy = [&](const QStringList& keys, const char* column, const char* exists) {
+    if (keys.size() > kMaxBoundRights) {
+      visible += QStringLiteral(" OR ") + QLatin1String(exists);
+      values.append(filter.operatorCode);
+    } else if (!keys.isEmpty()) {
+      visible += QStringLiteral(" OR %1%2 IN (%3)")
+                     .arg(unindexed, QLatin1String(column), placeholders(keys.size()));
+      for (const QString& key : keys)
+        values.append(key);
+    }
+  };
+  orVisibleBy(suppliers, "s.CDFORNBENEF",
+              "EXISTS (SELECT 1 FROM OPERAPROVSUPRI ap"
+              " WHERE ap.CDFORNECED = s.CDFORNBENEF AND ap.CDGERENTEAPROV = ?)");
+  orVisibleBy(types, "s.CDTIPOSUPRI",
+              "EXISTS (SELECT 1 FROM OPERTIPOSUPRI ot"
+              " WHERE ot.CDTIPOSUPRI = s.CDTIPOSUPRI AND ot.CDOPERADOR = ?)");
+  QString statement =
+      QStringLiteral(
+          "SELECT %1 FROM SOLISUPRI s%2"
+          " LEFT JOIN FORNECEDOR fo ON fo.CDFORNECED = s.CDFORNBENEF"
+          " LEFT JOIN CLIENTE cl ON cl.CDCLIENTE = s.CDCLIENTE"
+          " WHERE (%3)")
+          .arg(list.select.columns,
+               joinsNames
+                   ? QStringLiteral(" LEFT JOIN FILIAL fs ON fs.CDFILIAL = s.CDFILISOLI"
+                                    " LEFT JOIN FILIAL fa ON fa.CDFILIAL = s.CDFILAPROVSOLI"
+                                    " LEFT JOIN CENTCUST cc ON cc.CDCENTCUST = s.CDCENTCUST"
+                                    " LEFT JOIN TIPOSUPRI ts ON ts.CDTIPOSUPRI = s.CDTIPOSUPRI"
+                                    " LEFT JOIN OPERADOR op ON op.CDOPERADOR = s.CDOPERSOLI")
+                   : QString(),
+               visible);
   const auto restrict = [&](const QString& column, const QStringList& keys) {
     if (keys.isEmpty()) return;
     // A key longer than its column matches no request (and Firebird refuses to compare it).
@@ -89,7 +188,21 @@ void RequestReader::requests(const RequestFilter& filter, QByteArray& out) {
     values.append(sql_.bindable(TFieldType::ftDateTime, QDateTime(filter.to, QTime(23, 59, 59))));
   }
   statement += QStringLiteral(" ORDER BY s.CDFILISOLI, s.NRSOLISUPRI");
-  sql_.writePacket(statement, values, requestFields(), select.columnOf, out);
+
+  // One memo per table: both branches of a request share FILIAL's.
+  std::map<QString, std::unique_ptr<CodeNames>> names;
+  RowSources sources{list.select.columnOf, {}};
+  for (int i = 0; i < requestFields().size(); ++i) {
+    const LookedUpName* name = lookedUpName(requestFields()[i].name);
+    if (!name || joinsNames) continue;
+    std::unique_ptr<CodeNames>& memo = names[QLatin1String(name->table)];
+    if (!memo)
+      memo = std::make_unique<CodeNames>(sql_, QLatin1String(name->table),
+                                         QLatin1String(name->keyColumn),
+                                         QLatin1String(name->nameColumn));
+    sources.lookups.append({i, list.keyColumnOf[i], memo.get()});
+  }
+  sql_.writePacket(statement, values, requestFields(), sources, out);
 }
 
 RequestReader::Visibility RequestReader::visibility(const QString& branch, const QString& number,

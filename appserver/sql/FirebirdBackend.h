@@ -14,6 +14,10 @@ class FirebirdBackend : public SqlBackend {
   explicit FirebirdBackend(firebird::Connection& connection) : connection_(connection) {}
 
   Statement run(const QString& statement, const QVariantList& values) override;
+  // Reads the columns as the client library holds them: texts, numbers and time stamps go into
+  // the rows without a QVariant or a time-zone lookup on the way.
+  void forEachRow(const QString& statement, const QVariantList& values, const FieldDefs& fields,
+                  const RowSources& sources, const EachRow& each) override;
   void begin() override;
   void commit() override;
   void rollback() override;

@@ -58,15 +58,15 @@ RecordPacket Sql::readPacket(const QString& statement, const QVariantList& value
                              const FieldDefs& fields, const QList<int>& columnOf) {
   RecordPacket packet;
   packet.fields = fields;
-  backend_->forEachRow(statement, values, fields, columnOf,
+  backend_->forEachRow(statement, values, fields, RowSources{columnOf, {}},
                        [&packet](const Row& row) { packet.rows.append(row); });
   return packet;
 }
 
 void Sql::writePacket(const QString& statement, const QVariantList& values, const FieldDefs& fields,
-                      const QList<int>& columnOf, QByteArray& out) {
+                      const RowSources& sources, QByteArray& out) {
   PacketWriter writer(out, fields);
-  backend_->forEachRow(statement, values, fields, columnOf, [&](const Row& row) {
+  backend_->forEachRow(statement, values, fields, sources, [&](const Row& row) {
     writer.add(row);
     if (sink_ && out.size() >= chunkBytes_) {
       sink_->send(out);

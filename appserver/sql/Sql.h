@@ -45,7 +45,12 @@ class Sql {
   // The same rows written as a data packet onto `out`, one at a time, none of them kept. With
   // an answer sink (streamTo) `out` goes to it whenever it holds a chunk, and starts again empty.
   void writePacket(const QString& statement, const QVariantList& values, const FieldDefs& fields,
-                   const QList<int>& columnOf, QByteArray& out);
+                   const QList<int>& columnOf, QByteArray& out) {
+    writePacket(statement, values, fields, RowSources{columnOf, {}}, out);
+  }
+  // The same, with fields that are looked up by the text of another column.
+  void writePacket(const QString& statement, const QVariantList& values, const FieldDefs& fields,
+                   const RowSources& sources, QByteArray& out);
   // Sends long answers in chunks of `chunkBytes` to `sink` (null: none; the answer is built
   // whole). Only for a call whose answer is `out` itself, with nothing after it to replace.
   void streamTo(AnswerSink* sink, qsizetype chunkBytes) {

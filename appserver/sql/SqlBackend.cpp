@@ -27,19 +27,52 @@ void addValue(RowBuilder& builder, TFieldType type, const QVariant& value) {
   }
 }
 
+bool isAscii(const char* text, qsizetype size) {
+  for (qsizetype i = 0; i < size; ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
+}
+
 }  // namespace
 
+std::vector<const LookedUpField*> RowSources::lookupsByField(qsizetype count) const {
+  std::vector<const LookedUpField*> byField(size_t(count), nullptr);
+  for (const LookedUpField& l : lookups)
+    if (l.field >= 0 && l.field < count) byField[size_t(l.field)] = &l;
+  return byField;
+}
+
+void addStoredText(RowBuilder& row, const FieldDef& field, const char* text, qsizetype size) {
+  if (size <= field.size && isAscii(text, size))
+    row.addUtf8(text, size);
+  else
+    row.addText(QString::fromUtf8(text, size));
+}
+
+void addLookedUp(RowBuilder& row, const FieldDef& field, const LookedUpField& lookup,
+                 const char* key, qsizetype size) {
+  std::string_view text;
+  if (!key || !lookup.lookup->find(std::string_view(key, size_t(size)), text)) return row.addNull();
+  addStoredText(row, field, text.data(), qsizetype(text.size()));
+}
+
 void SqlBackend::forEachRow(const QString& statement, const QVariantList& values,
-                            const FieldDefs& fields, const QList<int>& columnOf,
+                            const FieldDefs& fields, const RowSources& sources,
                             const EachRow& each) {
   Statement query = run(statement, values);
   RowBuilder builder(fields);
+  const auto lookups = sources.lookupsByField(fields.size());
   while (query.next()) {
     for (int i = 0; i < fields.size(); ++i) {
-      if (columnOf[i] < 0)
+      if (const LookedUpField* l = lookups[size_t(i)]) {
+        const QVariant key = query.value(l->keyColumn);
+        const QByteArray text = key.isNull() ? QByteArray() : key.toString().toUtf8();
+        addLookedUp(builder, fields[i], *l, key.isNull() ? nullptr : text.constData(), text.size());
+      } else if (sources.columnOf[i] < 0) {
         builder.addNull();
-      else
-        addValue(builder, fields[i].type, query.value(columnOf[i]));
+      } else {
+        addValue(builder, fields[i].type, query.value(sources.columnOf[i]));
+      }
     }
     each(builder.take());
   }

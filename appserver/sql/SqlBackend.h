@@ -10,7 +10,9 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "host/data/RecordPacket.h"
 
@@ -52,9 +54,42 @@ class Statement {
   StatementRows* rows_ = nullptr;
 };
 
-// A row of `fields` read from a statement, for forEachRow; `columnOf[i]` is the column of field
-// i, or -1 for a field sent as null.
+// A row of `fields` read from a statement, for forEachRow.
 using EachRow = std::function<void(const Row&)>;
+
+// Gives a field's text by the text of one of the statement's columns (a name by its code),
+// where the database would otherwise look it up again for every row.
+class KeyLookup {
+ public:
+  virtual ~KeyLookup() = default;
+  // The UTF-8 text for `key`; false when there is none (the field is null).
+  virtual bool find(std::string_view key, std::string_view& text) = 0;
+};
+
+// A text field filled by `lookup` from the text of the statement's column `keyColumn`; a null
+// key gives a null field.
+struct LookedUpField {
+  int field = 0;
+  int keyColumn = 0;
+  KeyLookup* lookup = nullptr;
+};
+
+// Where each field of a row comes from: `columnOf[i]` is the column of field i, or -1 for a field
+// that is looked up (`lookups`) or sent as null.
+struct RowSources {
+  QList<int> columnOf;
+  QList<LookedUpField> lookups;
+
+  // For each of `count` fields its lookup, or null.
+  std::vector<const LookedUpField*> lookupsByField(qsizetype count) const;
+};
+
+// Adds a stored text to a row: plain ASCII that fits is copied as it is; anything else is
+// checked and cut to the field's size as a text.
+void addStoredText(RowBuilder& row, const FieldDef& field, const char* text, qsizetype size);
+// Adds the looked-up text for `key` (null: a null key).
+void addLookedUp(RowBuilder& row, const FieldDef& field, const LookedUpField& lookup,
+                 const char* key, qsizetype size);
 
 class SqlBackend {
  public:
@@ -64,7 +99,7 @@ class SqlBackend {
   virtual Statement run(const QString& statement, const QVariantList& values) = 0;
   // Runs a SELECT and hands each row to `each` as a row of `fields`.
   virtual void forEachRow(const QString& statement, const QVariantList& values,
-                          const FieldDefs& fields, const QList<int>& columnOf, const EachRow& each);
+                          const FieldDefs& fields, const RowSources& sources, const EachRow& each);
 
   virtual void begin() = 0;
   // Commits; on failure rolls back and throws DatabaseFailure.

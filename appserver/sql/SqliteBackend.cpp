@@ -20,10 +20,10 @@ Statement SqliteBackend::run(const QString& statement, const QVariantList& value
 }
 
 void SqliteBackend::forEachRow(const QString& statement, const QVariantList& values,
-                               const FieldDefs& fields, const QList<int>& columnOf,
+                               const FieldDefs& fields, const RowSources& sources,
                                const EachRow& each) {
-  if (!cache_) return QtSqlBackend::forEachRow(statement, values, fields, columnOf, each);
-  readSqliteRows(db_, cache_->sqlite(), statement, values, fields, columnOf, each);
+  if (!cache_) return QtSqlBackend::forEachRow(statement, values, fields, sources, each);
+  readSqliteRows(db_, cache_->sqlite(), statement, values, fields, sources, each);
 }
 
 void SqliteBackend::begin() {

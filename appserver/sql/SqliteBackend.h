@@ -15,7 +15,7 @@ class SqliteBackend : public QtSqlBackend {
 
   Statement run(const QString& statement, const QVariantList& values) override;
   void forEachRow(const QString& statement, const QVariantList& values, const FieldDefs& fields,
-                  const QList<int>& columnOf, const EachRow& each) override;
+                  const RowSources& sources, const EachRow& each) override;
   void begin() override;
   void commit() override;
   void rollback() override;

@@ -8,12 +8,6 @@ namespace rqm::appserver {
 
 namespace {
 
-bool isAscii(const unsigned char* text, int size) {
-  for (int i = 0; i < size; ++i)
-    if (text[i] >= 0x80) return false;
-  return true;
-}
-
 bool digitsAt(const char* text, int from, int count, int& value) {
   value = 0;
   for (int i = from; i < from + count; ++i) {
@@ -48,13 +42,8 @@ void addColumn(RowBuilder& row, sqlite3_stmt* statement, int column, const Field
   if (column < 0 || sqlite3_column_type(statement, column) == SQLITE_NULL) return row.addNull();
   switch (field.type) {
     case TFieldType::ftString: {
-      const auto* text = sqlite3_column_text(statement, column);
-      const int size = sqlite3_column_bytes(statement, column);
-      // Plain ASCII that fits is copied as it is; anything else is checked and cut as a text.
-      if (size <= field.size && isAscii(text, size))
-        row.addUtf8(reinterpret_cast<const char*>(text), size);
-      else
-        row.addText(QString::fromUtf8(reinterpret_cast<const char*>(text), size));
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      addStoredText(row, field, text, sqlite3_column_bytes(statement, column));
       break;
     }
     case TFieldType::ftFloat:
@@ -82,13 +71,13 @@ RecordPacket readSqlitePacket(QSqlDatabase& db, SqliteStatements& statements,
                               const FieldDefs& fields, const QList<int>& columnOf) {
   RecordPacket packet;
   packet.fields = fields;
-  readSqliteRows(db, statements, statement, values, fields, columnOf,
+  readSqliteRows(db, statements, statement, values, fields, RowSources{columnOf, {}},
                  [&packet](const Row& row) { packet.rows.append(row); });
   return packet;
 }
 
 void readSqliteRows(QSqlDatabase& db, SqliteStatements& statements, const QString& statement,
-                    const QVariantList& values, const FieldDefs& fields, const QList<int>& columnOf,
+                    const QVariantList& values, const FieldDefs& fields, const RowSources& sources,
                     const std::function<void(const Row&)>& each) {
   sqlite3* sqlite = sqliteHandle(db);
   sqlite3_stmt* prepared = statements.prepared(sqlite, statement);
@@ -104,12 +93,22 @@ void readSqliteRows(QSqlDatabase& db, SqliteStatements& statements, const QStrin
     bindSqlite(sqlite, prepared, i + 1, values[i]);
 
   RowBuilder row(fields);
+  const auto lookups = sources.lookupsByField(fields.size());
   while (true) {
     const int code = sqlite3_step(prepared);
     if (code == SQLITE_DONE) break;
     if (code != SQLITE_ROW) failSqlite(sqlite, code);
-    for (int i = 0; i < fields.size(); ++i)
-      addColumn(row, prepared, columnOf[i], fields[i]);
+    for (int i = 0; i < fields.size(); ++i) {
+      if (const LookedUpField* l = lookups[size_t(i)]) {
+        const bool isNull = sqlite3_column_type(prepared, l->keyColumn) == SQLITE_NULL;
+        const auto* key =
+            reinterpret_cast<const char*>(sqlite3_column_text(prepared, l->keyColumn));
+        addLookedUp(row, fields[i], *l, isNull ? nullptr : key,
+                    sqlite3_column_bytes(prepared, l->keyColumn));
+      } else {
+        addColumn(row, prepared, sources.columnOf[i], fields[i]);
+      }
+    }
     each(row.take());
   }
 }

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <functional>
 
+#include "appserver/sql/SqlBackend.h"
 #include "appserver/sql/SqliteStatement.h"
 #include "host/data/RecordPacket.h"
 
@@ -20,7 +21,7 @@ RecordPacket readSqlitePacket(QSqlDatabase& db, SqliteStatements& statements,
                               const FieldDefs& fields, const QList<int>& columnOf);
 // The same, handing each row to `each` as it is read instead of keeping it.
 void readSqliteRows(QSqlDatabase& db, SqliteStatements& statements, const QString& statement,
-                    const QVariantList& values, const FieldDefs& fields, const QList<int>& columnOf,
+                    const QVariantList& values, const FieldDefs& fields, const RowSources& sources,
                     const std::function<void(const Row&)>& each);
 
 }  // namespace rqm::appserver

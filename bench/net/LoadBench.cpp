@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -35,6 +34,7 @@
 #include "host/db/SqlConnection.h"
 #include "host/net/WireReader.h"
 #include "support/RawClient.h"
+#include "support/ServerProcess.h"
 
 namespace {
 
@@ -308,16 +308,11 @@ bool startServer(Server& s, const QString& binary, int maxConnections, int liste
          << "0";
   s.process->start(binary, args);
   QByteArray said;
-  const QRegularExpression listening(QStringLiteral("listening on [0-9.]+:(\\d+)"));
-  QRegularExpressionMatch match;
-  while (!(match = listening.match(QString::fromUtf8(said))).hasMatch() &&
-         s.process->waitForReadyRead(20000))
-    said += s.process->readAll();
-  if (!match.hasMatch()) {
+  s.port = rqm::testing::listeningPort(*s.process, 20000, &said);
+  if (s.port == 0) {
     std::fprintf(stderr, "%s did not start: %s\n", qPrintable(binary), said.constData());
     return false;
   }
-  s.port = match.captured(1).toInt();
   const QString connection = "bench-" + s.name;
   {
     QSqlDatabase db =

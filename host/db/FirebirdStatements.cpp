@@ -263,6 +263,46 @@ struct PreparedStatement {
     }
   }
 
+  RawColumn raw(int index) const {
+    const XSQLDA* da = const_cast<Area&>(out).sqlda();
+    RawColumn column;
+    if (index < 0 || index >= da->sqld) return column;
+    const XSQLVAR& var = da->sqlvar[index];
+    if (*var.sqlind == -1) return column;
+    const char* data = var.sqldata;
+    switch (var.sqltype & ~1) {
+      case SQL_VARYING:
+        column.kind = RawColumn::Kind::Text;
+        column.size = load<short>(data);
+        column.text = data + sizeof(short);
+        return column;
+      case SQL_TEXT:
+        if (fixedWidth == FixedWidthText::Padded) break;
+        column.kind = RawColumn::Kind::Text;
+        column.size = var.sqllen;
+        while (column.size > 0 && data[column.size - 1] == ' ')
+          --column.size;
+        column.text = data;
+        return column;
+      case SQL_DOUBLE:
+      case SQL_D_FLOAT:
+        column.kind = RawColumn::Kind::Number;
+        column.number = load<double>(data);
+        return column;
+      case SQL_TIMESTAMP: {
+        const auto value = load<ISC_TIMESTAMP>(data);
+        column.kind = RawColumn::Kind::Stamp;
+        column.stamp = (qint64(value.timestamp_date) + kJulianDayOfFirebirdZero) * 86'400'000 +
+                       qint64(value.timestamp_time / kTimeUnitsPerMs);
+        return column;
+      }
+      default:
+        break;
+    }
+    column.kind = RawColumn::Kind::Other;
+    return column;
+  }
+
   // The rows the statement just run inserted, changed or deleted.
   int rowsAffected() {
     char items[] = {isc_info_sql_records};
@@ -321,6 +361,10 @@ bool Cursor::next() {
 
 QVariant Cursor::value(int index) const {
   return statement_ ? statement_->column(index) : QVariant();
+}
+
+RawColumn Cursor::raw(int index) const {
+  return statement_ ? statement_->raw(index) : RawColumn{};
 }
 
 int Cursor::columnCount() const {

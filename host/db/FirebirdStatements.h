@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QVariantList>
+#include <QtGlobal>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,19 @@
 namespace rqm::db::firebird {
 
 struct PreparedStatement;
+
+// A column of the current row as the client library holds it, for readers that build their own
+// rows: texts as UTF-8 bytes, floating numbers, and time stamps as a naive local date and time
+// (no time-zone lookup). Other kinds (integers, dates, times, booleans, padded fixed-width texts)
+// are read through Cursor::value.
+struct RawColumn {
+  enum class Kind { Null, Text, Number, Stamp, Other };
+  Kind kind = Kind::Null;
+  const char* text = nullptr;  // Text: not terminated
+  int size = 0;                // Text: bytes
+  double number = 0;           // Number
+  qint64 stamp = 0;            // Stamp: milliseconds from the start of Julian day 0
+};
 
 // How a fixed-width text (CHAR) comes back: without its padding, or padded with blanks to its
 // width as the Qt driver gives it.
@@ -38,6 +52,7 @@ class Cursor {
 
   bool next();
   QVariant value(int index) const;
+  RawColumn raw(int index) const;
   // The statement's columns: their names (aliases where given) and the type their values have.
   int columnCount() const;
   QString columnName(int index) const;

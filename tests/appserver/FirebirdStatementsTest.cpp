@@ -51,6 +51,47 @@ TEST_F(FirebirdStatementsTest, ValuesGoInAndComeBackAsTheirTypes) {
   EXPECT_FALSE(row.next());
 }
 
+TEST_F(FirebirdStatementsTest, RowsReadFromTheColumnsAreTheRowsOfTheirValues) {
+  // The list's reader takes texts, floats and time stamps as the client holds them; every other
+  // kind, and a column of another type than its field, goes through the value.
+  appserver::Sql sql(db, db::Dialect::InterBase, &cache);
+  const FieldDefs fields{{"T", TFieldType::ftString, 5},  {"U", TFieldType::ftString, 20},
+                         {"F", TFieldType::ftFloat, 0},   {"D", TFieldType::ftDateTime, 0},
+                         {"N", TFieldType::ftFloat, 0},   {"I", TFieldType::ftString, 10},
+                         {"X", TFieldType::ftString, 10}, {"Z", TFieldType::ftDateTime, 0},
+                         {"C", TFieldType::ftString, 4},  {"Y", TFieldType::ftDateTime, 0},
+                         {"S", TFieldType::ftFloat, 0}};
+  const QString statement =
+      "SELECT CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(20)), CAST(? AS DOUBLE PRECISION),"
+      " CAST(? AS TIMESTAMP), CAST(? AS NUMERIC(9,2)), CAST(? AS INTEGER), CAST(NULL AS"
+      " VARCHAR(3)), CAST(NULL AS TIMESTAMP), CAST('ab' AS CHAR(4)), CAST(? AS DATE),"
+      " CAST(? AS VARCHAR(10)) FROM RDB$DATABASE";
+  const QVariantList values{QString("longer than five"),
+                            QString("Solicitação ñ"),
+                            -0.5,
+                            QDateTime(QDate(1858, 11, 16), QTime(23, 59, 59, 999)),
+                            12.34,
+                            QString("42"),
+                            QDate(2026, 12, 31),
+                            QString("7.25")};
+  const RecordPacket read =
+      sql.readPacket(statement, values, fields, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  ASSERT_EQ(read.rows.size(), 1);
+  appserver::Statement row = sql.run(statement, values);
+  ASSERT_TRUE(row.next());
+  QVariantList expected;
+  for (int i = 0; i < fields.size(); ++i)
+    expected.append(appserver::Sql::readable(fields[i].type, row.value(i)));
+  const Row byValues = Row::fromValues(fields, expected);
+  EXPECT_TRUE(read.rows[0].sameValues(byValues));
+  EXPECT_EQ(read.rows[0].text(fields, 0), "longe");
+  EXPECT_EQ(read.rows[0].text(fields, 1), "Solicitação ñ");
+  EXPECT_EQ(read.rows[0].dateTime(fields, 3),
+            QDateTime(QDate(1858, 11, 16), QTime(23, 59, 59, 999)));
+  EXPECT_EQ(read.rows[0].text(fields, 8), "ab");
+  EXPECT_EQ(read.rows[0].number(fields, 10), 7.25);
+}
+
 TEST_F(FirebirdStatementsTest, TransactionsCommitWhereTheyShould) {
   const QString counter = "SELECT NRULTSOLI FROM SEQSOLISUPRI WHERE CDFILISOLI = '0001'";
   const QString bump =

@@ -14,6 +14,7 @@
 #include "appserver/observe/MetricsAccess.h"
 #include "support/ClientScreen.h"
 #include "support/RawClient.h"
+#include "support/ServerProcess.h"
 #include "support/TestServer.h"
 
 namespace rqm::testing {
@@ -329,13 +330,9 @@ TEST(CallLogTest, EveryCallOfTheServerLeavesOneLineWithoutSecrets) {
                  "--mail-spool", dir.filePath("spool")});
   ASSERT_TRUE(process.waitForStarted(5000));
   QByteArray said;
-  const QRegularExpression listening(QStringLiteral("rqm-appserver listening on [0-9.]+:(\\d+)"));
-  QRegularExpressionMatch match;
-  while (!(match = listening.match(QString::fromUtf8(said))).hasMatch() &&
-         process.waitForReadyRead(10000))
-    said += process.readAllStandardError();
-  ASSERT_TRUE(match.hasMatch()) << said.toStdString();
-  httplib::Client client("127.0.0.1", match.captured(1).toInt());
+  const int port = listeningPort(process, 10000, &said);
+  ASSERT_GT(port, 0) << said.toStdString();
+  httplib::Client client("127.0.0.1", port);
   const auto signedIn =
       client.Post("/session", R"({"operator":"ANA","password":"ana-demo"})", "application/json");
   ASSERT_TRUE(signedIn && signedIn->status == 200);

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <future>
 #include <thread>
 
 #include "support/RawClient.h"
 #include "support/RawHttp.h"
+#include "support/ServerProcess.h"
 #include "support/TestServer.h"
 
 namespace rqm::testing {
@@ -235,13 +235,8 @@ TEST(Transport, SigtermEndsTheServerWithASlowClientConnected) {
                  "--mail-spool", dir.filePath("spool"), "--log-level", "warning"});
   ASSERT_TRUE(process.waitForStarted(5000));
   QByteArray said;
-  const QRegularExpression listening(QStringLiteral("listening on [0-9.]+:(\\d+)"));
-  QRegularExpressionMatch match;
-  while (!(match = listening.match(QString::fromUtf8(said))).hasMatch() &&
-         process.waitForReadyRead(10000))
-    said += process.readAll();
-  ASSERT_TRUE(match.hasMatch()) << said.toStdString();
-  const int port = match.captured(1).toInt();
+  const int port = listeningPort(process, 10000, &said);
+  ASSERT_GT(port, 0) << said.toStdString();
 
   RawClient slow(port);
   slow.send("POST /rpc/Rqm00500.rdmSoliSupri HTTP/1.1\r\nContent-Length: 1000\r\n\r\n{");
