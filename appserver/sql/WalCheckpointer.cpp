@@ -42,13 +42,7 @@ int WalCheckpointer::onCommit(void* self, sqlite3*, const char*, int frames) {
 
 void WalCheckpointer::run() {
   sqlite3* db = nullptr;
-  const QByteArray path = path_.toUtf8();
-  if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    qCWarning(lcAppServer).noquote() << "no checkpoint connection on" << path_ << ":"
-                                     << sqlite3_errmsg(db) << "(commits checkpoint the log)";
-    sqlite3_close(db);
-    db = nullptr;
-  }
+  bool warned = false;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
@@ -56,7 +50,18 @@ void WalCheckpointer::run() {
       if (stopping_) break;
       due_ = false;
     }
-    if (!db) continue;
+    // Opened once the writer has committed: the file exists by then.
+    if (!db && sqlite3_open_v2(path_.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+                   SQLITE_OK) {
+      if (!warned)
+        qCWarning(lcAppServer).noquote()
+            << "no checkpoint connection on" << path_ << ":" << sqlite3_errmsg(db)
+            << "(the log is copied back only by the writer's periodic RESTART)";
+      warned = true;
+      sqlite3_close(db);
+      db = nullptr;
+      continue;
+    }
     int logFrames = 0, copied = 0;
     // A reader still on older frames, or a RESTART of the writer's at the same time: the next
     // one copies the rest.
