@@ -111,6 +111,12 @@ int main(int argc, char** argv) {
   // Long answers are single large buffers: keep them mapped on their own, so that each goes back
   // to the system when sent instead of raising the heap's threshold and staying in the process.
   mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+  // Setting that threshold fixes the trim threshold at 128 KiB: every free at the top of a
+  // thread's heap beyond it was given back with madvise, whose TLB flush interrupts every core
+  // running one of the server's threads. SQLite frees each confirm's savepoint journal so, under
+  // the writer's lock: 16 % of the lock's time at 8 clients. Up to 4 MiB of a heap's free top
+  // now stays in the process.
+  mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("rqm-appserver"));
   QCoreApplication::setApplicationVersion(QStringLiteral(RQM_VERSION));

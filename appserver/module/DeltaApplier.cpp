@@ -5,6 +5,7 @@
 
 #include "appserver/module/RequestVersions.h"
 #include "appserver/rpc/Refusal.h"
+#include "appserver/sql/DatabaseFailure.h"
 
 namespace rqm::appserver {
 
@@ -143,6 +144,7 @@ DeltaApplier::DeltaApplier(Sql& sql, RequestNumbers& numbers, QString operatorCo
       numbers_(numbers),
       operator_(std::move(operatorCode)),
       requestDate_(std::move(requestDate)),
+      insertTellsTaken_(sql.dialect() == db::Dialect::Sqlite),
       uncaughtAtStart_(std::uncaught_exceptions()) {}
 
 DeltaApplier::~DeltaApplier() {
@@ -318,7 +320,6 @@ DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta,
 
   checkReferences(delta, DeltaRow{TRowState::Inserted, values, {}}, false);
   checkReference(kRaiser, operator_);
-  const RequestKey key{branch, nextNumber(branch)};
   static const QString insert = [] {
     QStringList names;
     for (const StoredColumn& column : requestColumns())
@@ -328,16 +329,18 @@ DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta,
   const QVariantList* given = deltas_->boundForInsert(&row);
   QVariantList bound;
   bound.reserve(requestColumns().size());
+  qsizetype numberAt = -1;
   for (qsizetype i = 0; i < requestColumns().size(); ++i) {
     const StoredColumn& column = requestColumns()[i];
     if (!storedOnInsert(column)) continue;
     if (given && column.role == ColumnRole::Client)
       bound.append(given->at(i));
     else if (column.name == kBranch)
-      bound.append(key.branch);
-    else if (column.name == kNumber)
-      bound.append(key.number);
-    else if (column.name == kSituation)
+      bound.append(branch);
+    else if (column.name == kNumber) {
+      numberAt = bound.size();
+      bound.append(QVariant());  // below
+    } else if (column.name == kSituation)
       bound.append(QStringLiteral("P"));
     else if (column.name == kRaiser)
       bound.append(sql_.bindable(column.type, operator_));
@@ -346,23 +349,41 @@ DeltaApplier::RequestKey DeltaApplier::insertRequest(const RecordPacket& delta,
     else
       bound.append(sql_.bindable(column.type, valueOf(delta, values, column.name)));
   }
-  sql_.run(insert, bound);
+  // Numbers stored by other means (imported data) are skipped, never given twice.
+  RequestKey key{branch, {}};
+  for (;;) {
+    key.number = takeNumber(branch);
+    bound[numberAt] = key.number;
+    if (insertTellsTaken_) {
+      if (insertUnlessTaken(insert, bound)) break;
+      continue;
+    }
+    if (requestExists(key)) continue;
+    numbersTaken_.append(key);
+    sql_.run(insert, bound);
+    break;
+  }
+  if (insertTellsTaken_) numbersTaken_.append(key);
   newRequests_.append(key);
   noteChanged(key);
   return key;
 }
 
-QString DeltaApplier::nextNumber(const QString& branch) {
-  for (;;) {
-    const QString number = QString::number(numbers_.take(sql_, branch)).rightJustified(10, u'0');
-    if (number.size() > 10)
-      throw Refusal(
-          QStringLiteral("Os números de solicitação da filial %1 se esgotaram.").arg(branch));
-    // Numbers stored by other means (imported data) are skipped, never given twice.
-    if (!requestExists({branch, number})) {
-      numbersTaken_.append({branch, number});
-      return number;
-    }
+QString DeltaApplier::takeNumber(const QString& branch) {
+  const QString number = QString::number(numbers_.take(sql_, branch)).rightJustified(10, u'0');
+  if (number.size() > 10)
+    throw Refusal(
+        QStringLiteral("Os números de solicitação da filial %1 se esgotaram.").arg(branch));
+  return number;
+}
+
+bool DeltaApplier::insertUnlessTaken(const QString& insert, const QVariantList& bound) {
+  try {
+    sql_.run(insert, bound);
+    return true;
+  } catch (const DatabaseFailure& failure) {
+    if (!failure.keyTaken()) throw;
+    return false;
   }
 }
 
@@ -395,9 +416,11 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
   if (row.state == TRowState::Inserted) {
     checkWidths(delta, row.values, itemColumns());
     if (product.isEmpty()) throw Refusal(QStringLiteral("Uma linha de item não traz o produto."));
-    if (itemExists(key, product))
-      throw Refusal(QStringLiteral("O produto %1 já consta da solicitação %2/%3.")
-                        .arg(product, key.branch, key.number));
+    const auto taken = [&] {
+      return Refusal(QStringLiteral("O produto %1 já consta da solicitação %2/%3.")
+                         .arg(product, key.branch, key.number));
+    };
+    if (!insertTellsTaken_ && itemExists(key, product)) throw taken();
     static const QString insert = itemStatements().insert(namesOf(itemColumns()));
     const QVariantList* given = deltas_->boundForInsert(&row);
     QVariantList bound;
@@ -413,7 +436,11 @@ void DeltaApplier::applyItem(const RecordPacket& delta, const DeltaRow& row) {
       else
         bound.append(sql_.bindable(column.type, valueOf(delta, row.values, column.name)));
     }
-    sql_.run(insert, bound);
+    if (insertTellsTaken_) {
+      if (!insertUnlessTaken(insert, bound)) throw taken();
+    } else {
+      sql_.run(insert, bound);
+    }
     noteChanged(key);
     return;
   }

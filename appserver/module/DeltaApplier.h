@@ -79,7 +79,10 @@ class DeltaApplier {
   void applyRequest(const RecordPacket& delta, const DeltaRow& row, bool deletions);
   void applyItem(const RecordPacket& delta, const DeltaRow& row);
   RequestKey insertRequest(const RecordPacket& delta, const DeltaRow& row);
-  QString nextNumber(const QString& branch);
+  // The next number of `branch`, stored or not.
+  QString takeNumber(const QString& branch);
+  // Runs `insert`; false where its primary key is stored already (insertTellsTaken_).
+  bool insertUnlessTaken(const QString& insert, const QVariantList& bound);
   // The request or its lines changed: it gets a new stored version at the end of apply.
   void noteChanged(const RequestKey& key);
 
@@ -115,6 +118,10 @@ class DeltaApplier {
   QHash<QString, Stored> requestCache_;
   QSet<QString> knownReferences_;  // "column\ncode" already found in this call
   QString firstKey_;
+  // SQLite: an insert whose key is stored already is refused by the database, with the
+  // statement alone undone, so it is not asked first (one statement less under the writer's
+  // lock per new row). Elsewhere a failed statement may end the transaction: asked first.
+  const bool insertTellsTaken_;
   const int uncaughtAtStart_;
 };
 

@@ -1,5 +1,6 @@
 #include "appserver/sql/SqliteBackend.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <atomic>
 
@@ -58,13 +59,24 @@ void SqliteBackend::afterCommit() {
   // The log grows for as long as every checkpoint finds a reader on it. Now and then, with
   // the writer lock held, wait for the readers of the moment (they are short) so that the next
   // writer starts the log from its beginning; journal_size_limit then cuts the file back.
+  // A checkpoint running meanwhile on another connection (WalCheckpointer) makes this one busy
+  // at once: it is tried again at the next commit, when little is left to copy.
   constexpr int kCommitsPerCheckpoint = 200;
   static std::atomic<int> commits{0};
-  if (++commits % kCommitsPerCheckpoint != 0) return;
+  static std::atomic<bool> due{false};
+  if (++commits % kCommitsPerCheckpoint == 0) due = true;
+  if (!due) return;
+  QElapsedTimer took;
+  took.start();
   try {
-    SqliteBackend::run(QStringLiteral("PRAGMA wal_checkpoint(RESTART)"), {}).next();
+    Statement done = SqliteBackend::run(QStringLiteral("PRAGMA wal_checkpoint(RESTART)"), {});
+    // Its first column is 1 where it could not finish. Only one that gave up at once (another
+    // checkpoint was running) is tried again at the next commit; one that waited for readers in
+    // vain waits for the next turn, so that a long reader does not hold up every commit.
+    if (done.next() && done.value(0).toInt() == 0) due = false;
+    if (took.nsecsElapsed() > 1'000'000) due = false;
   } catch (const DatabaseFailure&) {
-    // Busy readers: the next checkpoint tries again.
+    due = false;  // busy readers: the next turn tries again
   }
 }
 

@@ -165,7 +165,8 @@ void failSqlite(sqlite3* db, int code) {
   const int primary = code & 0xff;
   const QSqlError error(QStringLiteral("SQLite"), QString::fromUtf8(sqlite3_errmsg(db)),
                         QSqlError::StatementError, QString::number(primary));
-  throw DatabaseFailure(error, primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
+  throw DatabaseFailure(error, primary == SQLITE_BUSY || primary == SQLITE_LOCKED,
+                        sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_PRIMARYKEY);
 }
 
 void bindSqlite(sqlite3* db, sqlite3_stmt* statement, int index, const QVariant& value) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <thread>
 
+#include "appserver/sql/SqliteStatement.h"
 #include "host/db/SqlConnection.h"
 
 namespace rqm::appserver {
@@ -50,17 +51,22 @@ struct ThreadDatabase::SharedConnection {
 
 ThreadDatabase::ThreadDatabase(db::DatabaseUrl url) : url_(std::move(url)), id_(nextId_++) {
   // Only where writers queue (SQLite): it is there that one connection writes every group.
-  if (url_.dialect == db::Dialect::Sqlite)
+  if (url_.dialect == db::Dialect::Sqlite) {
     writeGroup_.useConnection([this]() -> Sql& { return groupConnection(); });
+    if (url_.path != u":memory:" && !url_.path.startsWith(u"file::memory:"))
+      checkpointer_ = std::make_unique<WalCheckpointer>(url_.path);
+  }
 }
 
 ThreadDatabase::~ThreadDatabase() = default;
 
 Sql& ThreadDatabase::groupConnection() {
   // Only a group's leader asks, one at a time.
-  if (!groupConnection_)
+  if (!groupConnection_) {
     groupConnection_ = std::make_unique<SharedConnection>(
         url_, QStringLiteral("rqm-appserver-%1-groups").arg(id_), writer_);
+    if (checkpointer_) checkpointer_->watch(sqliteHandle(groupConnection_->db));
+  }
   // Statements built for many shapes of change would pile up; no statement runs between groups.
   constexpr size_t kMaxCached = 200;
   if (groupConnection_->statements.size() > kMaxCached) groupConnection_->statements.clear();

@@ -8,6 +8,7 @@
 
 #include "appserver/sql/GroupCommit.h"
 #include "appserver/sql/Sql.h"
+#include "appserver/sql/WalCheckpointer.h"
 #include "appserver/sql/WriterQueue.h"
 #include "host/db/DatabaseUrl.h"
 
@@ -37,6 +38,8 @@ class ThreadDatabase {
   db::DatabaseUrl url_;
   quint64 id_;
   WriterQueue writer_;
+  // The group connection's checkpoints (a database file in WAL mode); outlives it.
+  std::unique_ptr<WalCheckpointer> checkpointer_;
   std::unique_ptr<SharedConnection> groupConnection_;
   GroupCommit writeGroup_;
   static std::atomic<quint64> nextId_;

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <thread>
+#include <vector>
 
 #include "support/ClientScreen.h"
 
@@ -167,6 +168,90 @@ TEST_F(ConfirmTest, RefusedConfirmOfANewRequestTakesNoNumber) {
   other.newRequest();
   other.newLine("0001", "", "0000000001", 1, 1);
   EXPECT_EQ(other.confirm().payload.toString(), "00010000000001");
+}
+
+TEST_F(ConfirmTest, ANumberStoredByOtherMeansIsSkipped) {
+  server.addRequest("0001", "0000000001", "P", "ANA", "F0003");
+  server.addRequest("0001", "0000000002", "P", "ANA", "F0003");
+  ClientScreen screen(server, "ANA");
+  screen.newRequest();
+  screen.newLine("0001", "", "0000000001", 1, 1);
+  const Envelope e = screen.confirm();
+  ASSERT_TRUE(e.ok) << e.message.toStdString();
+  EXPECT_EQ(e.payload.toString(), "00010000000003");
+  EXPECT_EQ(count("SOLISUPRI"), 3);
+  EXPECT_EQ(server
+                .scalar("SELECT COUNT(*) FROM ITEMSOLISUPRI WHERE NRSOLISUPRI = '0000000003' AND "
+                        "CDPRODSOLISUP = '0000000001'")
+                .toInt(),
+            1);
+  // The stored ones are as they were: no line was added to them.
+  EXPECT_EQ(
+      server.scalar("SELECT COUNT(*) FROM ITEMSOLISUPRI WHERE NRSOLISUPRI <> '0000000003'").toInt(),
+      0);
+}
+
+// A line whose product the request has already, stored or earlier in the same confirm, refuses the
+// whole confirm; of two faults the first line's refuses.
+TEST_F(ConfirmTest, AProductTwiceInARequestIsRefusedInLineOrder) {
+  server.addRequest("0001", "0000000007", "P", "ANA", "F0003");
+  server.addItem("0001", "0000000007", "0000000001", 1, 10);
+  server.addRequest("0001", "0000000008", "L", "ANA", "F0003");
+  struct Line {
+    const char* number;  // empty: the new request's
+    const char* product;
+  };
+  const struct {
+    const char* what;
+    bool newRequest;
+    std::vector<Line> lines;
+    const char* message;
+  } cases[] = {
+      {"twice in a new request",
+       true,
+       {{"", "0000000001"}, {"", "0000000001"}},
+       "O produto 0000000001 já consta da solicitação 0001/0000000001."},
+      {"already stored in the request",
+       false,
+       {{"0000000007", "0000000001"}},
+       "O produto 0000000001 já consta da solicitação 0001/0000000007."},
+      {"new lines, then one already stored",
+       false,
+       {{"0000000007", "0000000002"}, {"0000000007", "0000000003"}, {"0000000007", "0000000001"}},
+       "O produto 0000000001 já consta da solicitação 0001/0000000007."},
+      {"twice, then a line of a released request",
+       true,
+       {{"", "0000000002"}, {"", "0000000002"}, {"0000000008", "0000000003"}},
+       "O produto 0000000002 já consta da solicitação 0001/0000000001."},
+      {"a line of a released request, then twice",
+       true,
+       {{"0000000008", "0000000003"}, {"", "0000000002"}, {"", "0000000002"}},
+       "Solicitação está Liberada."},
+      {"twice, then a product that is not registered",
+       false,
+       {{"0000000007", "0000000001"}, {"0000000007", "9999999999"}},
+       "O produto 0000000001 já consta da solicitação 0001/0000000007."},
+      {"a product that is not registered, then twice",
+       false,
+       {{"0000000007", "9999999999"}, {"0000000007", "0000000001"}},
+       "Campo CDPRODSOLISUP: o código \"9999999999\" não está cadastrado (produto)."},
+  };
+  for (const auto& c : cases) {
+    ClientScreen screen(server, "ANA");
+    if (c.newRequest) screen.newRequest();
+    for (const Line& line : c.lines)
+      screen.newLine("0001", line.number, line.product, 1, 1);
+    const Envelope e = screen.confirm();
+    EXPECT_FALSE(e.ok) << c.what;
+    EXPECT_EQ(e.message, QString::fromUtf8(c.message)) << c.what;
+    EXPECT_EQ(count("SOLISUPRI"), 2) << c.what;
+    EXPECT_EQ(count("ITEMSOLISUPRI"), 1) << c.what;
+  }
+  // No number was used up by the refused ones.
+  ClientScreen screen(server, "ANA");
+  screen.newRequest();
+  screen.newLine("0001", "", "0000000001", 1, 1);
+  EXPECT_EQ(screen.confirm().payload.toString(), "00010000000001");
 }
 
 TEST_F(ConfirmTest, DeletingARequestDeletesItsLines) {
