@@ -1,10 +1,11 @@
 # Passes CTest's output through and ends it with CTest's summary. Tests that did not run are
 # counted instead of listed: the Firebird tests (skipped without a Firebird server) in one line,
-# any other in one line each.
+# any other in one line each. With -v withFirebird=1 a server ran, and a Firebird test that was
+# skipped all the same is named like any other.
 /^The following tests did not run:/ { skipping = 1; next }
 skipping && /^[[:space:]]+[0-9]+ - / {
   name = $3
-  if (name ~ /^firebird\.|Firebird/) firebird++
+  if (withFirebird != 1 && name ~ /^firebird\.|Firebird/) firebird++
   else others[++otherCount] = name
   next
 }

@@ -63,5 +63,6 @@ packages_status=0
 bash tests/packaging/check-packages.sh || packages_status=$?
 
 # CTest's summary comes last; skipped tests are counted, not listed (scripts/ctest-summary.awk).
-ctest --preset "$preset" -j"$(nproc)" --timeout 300 | awk -f scripts/ctest-summary.awk
+ctest --preset "$preset" -j"$(nproc)" --timeout 300 |
+  awk -v withFirebird="$with_firebird" -f scripts/ctest-summary.awk
 exit "$packages_status"
