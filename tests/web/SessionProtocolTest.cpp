@@ -437,6 +437,32 @@ TEST_P(SessionProtocolTest, AChangeConfirmedWithCtrlGIsInTheDatabase) {
             (before + QStringLiteral(" revista")).trimmed());
 }
 
+// Closing the screen with a change typed in asks first, as on the desktop; Escape at the question
+// keeps the screen and the change.
+TEST_P(SessionProtocolTest, ClosingWithAPendingChangeAsksFirst) {
+  confirmFilter();
+  session->exchange({{QStringLiteral("op"), QStringLiteral("shortcut")},
+                     {QStringLiteral("form"), kScreen},
+                     {QStringLiteral("keys"), QStringLiteral("Ctrl+A")}});
+  session->exchange(op(QStringLiteral("focus"), kScreen, QStringLiteral("mmoObservacao")));
+  QJsonObject type = op(QStringLiteral("type"), kScreen, QStringLiteral("mmoObservacao"));
+  type[QStringLiteral("text")] = QStringLiteral(" revista");
+  session->exchange(type);
+  const int close = session->send(op(QStringLiteral("close"), kScreen, QString()));
+  const QJsonObject question = session->waitFor(ofType("dialog"));
+  EXPECT_EQ(question.value(QStringLiteral("dlgType")).toString(), QStringLiteral("confirmation"));
+  session->send({{QStringLiteral("op"), QStringLiteral("answer")},
+                 {QStringLiteral("dialog"), question.value(QStringLiteral("id"))},
+                 {QStringLiteral("result"), -1}});
+  EXPECT_EQ(typeOf(session->answerTo(close)), QStringLiteral("done"));
+  EXPECT_TRUE(controlIn(session->received, kScreen, QStringLiteral("mmoObservacao"))
+                  .value(QStringLiteral("text"))
+                  .toString()
+                  .endsWith(QStringLiteral(" revista")));
+  for (const QJsonObject& m : session->received)
+    EXPECT_FALSE(m.value(QStringLiteral("closed")).toArray().contains(kScreen));
+}
+
 // The application server goes away while the operator confirms the filter: the module's own
 // message shows as a modal dialog, nothing is lost, and the session answers on.
 TEST_P(SessionProtocolTest, TheServerGoneDuringAConfirmShowsTheModulesMessage) {

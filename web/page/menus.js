@@ -5,6 +5,8 @@
 // model's (`menu`); which entries there are, their captions, letters and whether they may be
 // chosen come from the session.
 
+import { showMarkedCaption } from './style.js';
+
 function el(tag, className) {
   const e = document.createElement(tag);
   if (className) e.className = className;
@@ -70,13 +72,7 @@ export class MenuBar {
     const caption = el('span');
     const text = `${s.checked ? '\u2713 ' : ''}${s.caption ?? ''}`;
     const at = s.accel === undefined || s.accel === null ? -1 : s.accel + (s.checked ? 2 : 0);
-    if (at >= 0 && at < text.length) {
-      const letter = el('u');
-      letter.textContent = text[at];
-      caption.append(text.slice(0, at), letter, text.slice(at + 1));
-    } else {
-      caption.textContent = text;
-    }
+    showMarkedCaption(caption, text, at);
     button.append(caption);
     if (s.shortCut) {
       const short = el('span', 'short');

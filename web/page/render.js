@@ -6,7 +6,7 @@
 import { GridView } from './grid.js';
 import { gridKeyOf, shortCutOf, typedText } from './keys.js';
 import { MenuBar } from './menus.js';
-import { bitmapUrl, fontCss, glyphText } from './style.js';
+import { bitmapUrl, fontCss, glyphText, showMarkedCaption } from './style.js';
 
 const ENTRY_KINDS = new Set(['edit', 'memo', 'combo', 'grid']);
 const FACE = '#efefef';
@@ -525,7 +525,7 @@ export class FormView {
         break;
       case 'button':
         c.glyph.textContent = glyphText(s.glyph);
-        c.text.textContent = s.caption ?? '';
+        showMarkedCaption(c.text, s.caption ?? '', s.accel);
         e.disabled = s.enabled === false;
         e.setAttribute('aria-pressed', s.down ? 'true' : 'false');
         e.setAttribute('aria-label', s.caption || s.hint || s.glyph || c.name);

@@ -44,3 +44,15 @@ export function glyphText(name) {
   if (!name) return '';
   return GLYPHS[name.toLowerCase()] ?? '\u25A0';
 }
+
+// Fills `element` with `text`, the letter at `at` (the caption's marked letter; -1 or none: no
+// letter) underlined, as the desktop shows a caption's accelerator.
+export function showMarkedCaption(element, text, at) {
+  if (at === undefined || at === null || at < 0 || at >= text.length) {
+    element.textContent = text;
+    return;
+  }
+  const letter = document.createElement('u');
+  letter.textContent = text[at];
+  element.replaceChildren(text.slice(0, at), letter, text.slice(at + 1));
+}

@@ -288,6 +288,8 @@ QJsonObject controlState(TControl& control, GridViewport* viewport) {
     QString glyph = button->Glyph();
     if (glyph.isEmpty() && dynamic_cast<TBtnPesquisa*>(button)) glyph = QStringLiteral("pesquisa");
     json[QStringLiteral("caption")] = caption;
+    if (const qsizetype at = acceleratorAt(control.Caption()); at >= 0)
+      json[QStringLiteral("accel")] = int(at);
     json[QStringLiteral("glyph")] = glyph;
     json[QStringLiteral("down")] = button->Down();
   } else if (auto* image = dynamic_cast<TImage*>(&control)) {

@@ -56,10 +56,11 @@ QJsonArray rowsOf(const QList<QStringList>& rows) {
   return json;
 }
 
-// The result a message answered with Escape or closed gives: No, else Cancel, else OK.
+// The result a message answered with Escape or closed gives, as the desktop's message box: Cancel,
+// else No, else OK. With Sim, Não and Cancelar, Escape must not answer Não: that discards.
 int escapeResult(TMsgDlgButtons buttons) {
-  if (buttons.testFlag(mbNo)) return mrNo;
   if (buttons.testFlag(mbCancel)) return mrCancel;
+  if (buttons.testFlag(mbNo)) return mrNo;
   return mrOk;
 }
 
